@@ -7,7 +7,8 @@
 // long invoices of two-line rows printed by the render mode: the seconds and
 // the peak resident memory of the render processes together, for 2,500 rows
 // (and, with VORNELO_BENCH_LONG_INVOICES set, 8,533 and 20,000; aim: time and
-// memory in proportion to the rows, 20,000 rows within 2 GB).
+// memory in proportion to the rows, 20,000 rows within 2 GB in every design),
+// in an AI-made design and in the signature layout.
 #include "invoices/print/InvoiceHTMLRenderer.h"
 #include "invoices/print/InvoiceWebView.h"
 #include "invoices/views/InvoiceRendering.h"
@@ -136,8 +137,9 @@ void memoryAfterRenders(benchmark::State& state)
 }
 
 // An invoice of `rows` rows in the application's own two-line row markup (a
-// task, and under it its note and rate), in an AI-made template.
-InvoiceRenderInputs longInvoice(int rows)
+// task, and under it its note and rate), in an AI-made template or, with
+// `signature`, in the signature layout, which numbers its pages.
+InvoiceRenderInputs longInvoice(int rows, bool signature)
 {
     InvoiceRenderInputs inputs = twoPageInvoice();
     inputs.draft.lines.clear();
@@ -157,6 +159,10 @@ InvoiceRenderInputs longInvoice(int rows)
         ".line-sub{font-size:10px;color:#888;margin-top:3px}.qty,.amt{text-align:right}</style></head>"
         "<body><h1>Factuur {{number}}</h1><table><tbody>{{line_rows_html}}</tbody></table>"
         "<p>Totaal {{grand}}</p></body></html>"_s;
+    if (signature) {
+        inputs.customHTML.reset();
+        inputs.layout = InvoiceLayout::signatureEditorial;
+    }
     return inputs;
 }
 
@@ -195,6 +201,7 @@ qint64 treeResidentKilobytes(qint64 root)
 void longInvoiceInRenderMode(benchmark::State& state)
 {
     const int rows = int(state.range(0));
+    const bool signature = state.range(1) != 0;
     const QString program = qEnvironmentVariable("VORNELO_APP");
     if (program.isEmpty()) {
         state.SkipWithError("VORNELO_APP names no program");
@@ -208,7 +215,7 @@ void longInvoiceInRenderMode(benchmark::State& state)
         state.SkipWithError("cannot write the invoice");
         return;
     }
-    file.write(InvoiceRendering::html(longInvoice(rows)).toUtf8());
+    file.write(InvoiceRendering::html(longInvoice(rows, signature)).toUtf8());
     file.close();
     qint64 peak = 0;
     for (auto _ : state) {
@@ -252,11 +259,15 @@ int main(int argc, char** argv)
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    // The longer invoices take a minute and 2 GB: only when asked for.
+    // The longer invoices take minutes and 2 GB: only when asked for. The
+    // second argument picks the design: 0 the AI-made one, 1 the signature layout.
     benchmark::internal::Benchmark* longInvoices =
-        benchmark::RegisterBenchmark("longInvoiceInRenderMode", longInvoiceInRenderMode)->Arg(2500);
+        benchmark::RegisterBenchmark("longInvoiceInRenderMode", longInvoiceInRenderMode)
+            ->ArgNames({"rows", "signature"})
+            ->Args({2500, 0})
+            ->Args({2500, 1});
     if (qEnvironmentVariableIsSet("VORNELO_BENCH_LONG_INVOICES"))
-        longInvoices->Arg(8533)->Arg(20000);
+        longInvoices->Args({8533, 0})->Args({8533, 1})->Args({20000, 0})->Args({20000, 1});
     longInvoices->Iterations(1)->Unit(benchmark::kSecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

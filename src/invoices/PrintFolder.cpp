@@ -1,7 +1,10 @@
 #include "invoices/PrintFolder.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <cerrno>
@@ -34,8 +37,7 @@ public:
     // LOCK_SH waits a little for a removal under way; LOCK_EX does not wait.
     explicit PrintFoldersLock(int operation)
     {
-        const QByteArray path = QFile::encodeName(QDir::tempPath() + u'/' + PrintFolder::namePrefix() +
-                                                  QString::number(geteuid()) + u".lock"_s);
+        const QByteArray path = QFile::encodeName(lockPath());
         m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
         struct stat status = {};
         // A lock file of someone else's is not ours to hold.
@@ -64,6 +66,30 @@ public:
     bool isHeld() const { return m_held; }
 
 private:
+    // In a folder of this user's that no one else can write into (the
+    // runtime folder, else the cache folder), one lock for each temporary
+    // folder; without one, in the temporary folder, named with the user's id.
+    static QString lockPath()
+    {
+        const QByteArray temporary =
+            QCryptographicHash::hash(QFile::encodeName(QDir::tempPath()), QCryptographicHash::Sha256);
+        const QString name =
+            PrintFolder::namePrefix() + QString::fromLatin1(temporary.toHex().left(16)) + u".lock"_s;
+        for (const QString& folder :
+             {qEnvironmentVariable("XDG_RUNTIME_DIR"),
+              QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)}) {
+            if (folder.isEmpty())
+                continue;
+            if (!QFileInfo::exists(folder) && QDir().mkpath(folder))
+                QFile::setPermissions(folder, ownerOnlyFolder);
+            struct stat status = {};
+            if (::stat(QFile::encodeName(folder).constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
+                status.st_uid == geteuid() && (status.st_mode & 022) == 0)
+                return folder + u'/' + name;
+        }
+        return QDir::tempPath() + u'/' + PrintFolder::namePrefix() + QString::number(geteuid()) + u".lock"_s;
+    }
+
     void release()
     {
         if (m_fd >= 0)

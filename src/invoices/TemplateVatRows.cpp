@@ -3,6 +3,7 @@
 #include "invoices/HtmlTokens.h"
 #include "invoices/InvoiceText.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -200,20 +201,47 @@ std::optional<TotalsLine> lineAround(const QList<Token>& tokens, qsizetype posit
     return line;
 }
 
-// Where the last `placeholder` stands in the text of the page, not in a tag,
-// comment, script or style; -1 when it stands in none.
-qsizetype lastPlaceholderInText(const QString& body, const QList<Token>& tokens, const QString& placeholder)
+// Where `placeholder` stands in the text of the page, not in a tag, comment,
+// script or style, in order.
+QList<qsizetype> placeholdersInText(const QString& body, const QList<Token>& tokens,
+                                    const QString& placeholder)
 {
-    for (qsizetype at = tokens.size() - 1; at >= 0; --at) {
-        const Token& token = tokens[at];
+    QList<qsizetype> found;
+    for (const Token& token : tokens) {
         if (token.kind != Token::Kind::text)
             continue;
         const QStringView text = QStringView(body).sliced(token.start, token.end - token.start);
-        if (const qsizetype found = text.lastIndexOf(placeholder); found >= 0)
-            return token.start + found;
+        for (qsizetype at = text.indexOf(placeholder); at >= 0; at = text.indexOf(placeholder, at + 1))
+            found.append(token.start + at);
     }
-    return -1;
+    return found;
 }
+
+// Where the last `placeholder` stands in the text of the page; -1 when it stands in none.
+qsizetype lastPlaceholderInText(const QString& body, const QList<Token>& tokens, const QString& placeholder)
+{
+    const QList<qsizetype> found = placeholdersInText(body, tokens, placeholder);
+    return found.isEmpty() ? -1 : found.last();
+}
+
+// The text a line shows besides its placeholders, in letters and digits.
+qsizetype wordsOfLine(const QString& body, const QList<Token>& tokens, qsizetype from, qsizetype to)
+{
+    static const QRegularExpression placeholder(u"\\{\\{[a-zA-Z_]+\\}\\}"_s);
+    qsizetype letters = 0;
+    for (const Token& token : tokens) {
+        if (token.kind != Token::Kind::text || token.end <= from || token.start >= to)
+            continue;
+        const qsizetype start = std::max(token.start, from);
+        QString text = body.sliced(start, std::min(token.end, to) - start);
+        text.remove(placeholder);
+        letters += std::count_if(text.cbegin(), text.cend(), [](QChar c) { return c.isLetterOrNumber(); });
+    }
+    return letters;
+}
+
+// The letters and digits that a line of the totals shows beside its amount at most: "BTW 21% verlegd".
+constexpr qsizetype longestTotalsLabel = 24;
 
 QString insertedAt(const QString& text, qsizetype at, const QString& inserted)
 {
@@ -237,9 +265,12 @@ QString rowsHtml(const QList<InvoiceMetadata::VatRow>& rows, const Money& money)
 
 QString withRowsPlaced(const QString& body, const QList<InvoiceMetadata::VatRow>& rows, const Money& money)
 {
-    if (rows.size() < 2 || body.contains(u"{{vat_rows_html}}"_s))
+    if (rows.size() < 2)
         return body;
     const QList<Token> tokens = tokensOf(body);
+    // A placeholder of the rows in a comment, a tag or a script shows none of them.
+    if (!placeholdersInText(body, tokens, u"{{vat_rows_html}}"_s).isEmpty())
+        return body;
     const auto writtenLike = [&rows, &money](const TotalsLine& line) {
         QString html;
         for (const InvoiceMetadata::VatRow& row : rows)
@@ -249,7 +280,18 @@ QString withRowsPlaced(const QString& body, const QList<InvoiceMetadata::VatRow>
 
     const QString vatAmount = u"{{vat_amount}}"_s;
     const QString grand = u"{{grand}}"_s;
-    if (const qsizetype at = lastPlaceholderInText(body, tokens, vatAmount); at >= 0) {
+    // The VAT total of the totals: a line that says little besides it, not a
+    // sentence that names the total too (such as a note on the VAT in the
+    // footer); the last such, else the last one.
+    const QList<qsizetype> totals = placeholdersInText(body, tokens, vatAmount);
+    for (auto at = totals.crbegin(); at != totals.crend(); ++at) {
+        const std::optional<TotalsLine> line = lineAround(tokens, *at);
+        if (line && line->end && !line->holdsMoreThanALine(body, {grand}) &&
+            wordsOfLine(body, tokens, line->start.end, *line->end) <= longestTotalsLabel)
+            return insertedAt(body, *line->end, writtenLike(*line));
+    }
+    if (!totals.isEmpty()) {
+        const qsizetype at = totals.last();
         const std::optional<TotalsLine> line = lineAround(tokens, at);
         if (line && line->end && !line->holdsMoreThanALine(body, {grand}))
             return insertedAt(body, *line->end, writtenLike(*line));

@@ -25,10 +25,12 @@ using Money = std::function<QString(double)>;
 QString rowsHtml(const QList<InvoiceMetadata::VatRow>& rows, const Money& money);
 
 // The template with the rows placed when it has several of them and no
-// {{vat_rows_html}} of its own; otherwise the template as it is. The rows go
-// after the line of the totals (a table row, or a block such as a div or p)
-// that holds the last {{vat_amount}}; without one, before the line that holds
-// {{grand}}. An element that holds more than that line (the invoice's lines,
+// {{vat_rows_html}} of its own in its text (one in a comment, tag or script
+// shows nothing); otherwise the template as it is. The rows go after the line
+// of the totals (a table row, or a block such as a div or p) that holds the
+// last {{vat_amount}} of a line that says little else (not a sentence that
+// names the total, such as a note in the footer), else the last one; without
+// one, before the line that holds {{grand}}. An element that holds more than that line (the invoice's lines,
 // a table, the grand total: a wrapper of the whole sheet) is no such line:
 // the rows then go right beside the placeholder. Only a placeholder in the
 // page's text counts, not one in a tag, comment, script or style. A template

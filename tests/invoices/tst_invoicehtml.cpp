@@ -348,6 +348,13 @@ private slots:
             << false
             << u"<span title='TOTAL'>x</span><div class='t'><span>L1</span><span>A1</span></div><div "
                u"class='t'><span>L2</span><span>A2</span></div><div class='t'><span>Totaal"_s;
+        QTest::newRow("rows' placeholder only in a comment: after the total")
+            << head + u"<p>BTW {{vat_amount}}</p><!-- {{vat_rows_html}} --></body>"_s << false
+            << paragraphWithRows + u"<!-- "_s + rowsAfterTotal.mid(5) + u" -->"_s;
+        QTest::newRow("total twice, once in a sentence of the footer: after the line of the totals")
+            << head + u"<div class='totals'><p>BTW {{vat_amount}}</p><p>Totaal {{grand}}</p></div><footer><p>"
+                      u"De btw van {{vat_amount}} is berekend over het subtotaal.</p></footer></body>"_s
+            << false << paragraphWithRows + u"<p>Totaal"_s;
         QTest::newRow("no totals at all: the template as it is")
             << head + u"<main><p>Hallo</p></main></body>"_s << false << u"<main><p>Hallo</p></main></body>"_s;
         QTest::newRow("one rate: the template as it is")

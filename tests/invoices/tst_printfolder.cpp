@@ -96,6 +96,7 @@ private slots:
         QTest::newRow("a file of that name") << u"file"_s << false;
         QTest::newRow("a folder of another name") << u"other name"_s << false;
         QTest::newRow("another user's") << u"other user"_s << false;
+        QTest::newRow("left by a killed print, beside another user's lock") << u"planted lock"_s << true;
     }
 
     void clearsOnlyLeftovers()
@@ -125,6 +126,17 @@ private slots:
         } else if (shape == u"other name"_s) {
             path = printFolderLeftover(temporary, u"vornelo-other-case01"_s);
             QVERIFY(!path.isEmpty());
+        } else if (shape == u"planted lock"_s) {
+            if (geteuid() != 0)
+                QSKIP("only the superuser can give a file to another user");
+            QVERIFY(!printFolderLeftover(temporary, name).isEmpty());
+            const QString lock =
+                temporary.filePath(PrintFolder::namePrefix() + QString::number(geteuid()) + u".lock"_s);
+            QFile planted(lock);
+            QVERIFY(planted.open(QIODevice::WriteOnly));
+            planted.close();
+            constexpr uid_t nobody = 65534;
+            QCOMPARE(::chown(QFile::encodeName(lock).constData(), nobody, nobody), 0);
         } else if (shape == u"other user"_s) {
             if (geteuid() != 0)
                 QSKIP("only the superuser can give a folder to another user");

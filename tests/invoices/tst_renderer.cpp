@@ -11,11 +11,18 @@
 #include <QBuffer>
 #include <QPdfDocument>
 #include <QPdfSelection>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
+
+#include <csignal>
+#include <sys/types.h>
 
 using namespace Qt::StringLiterals;
 
@@ -69,6 +76,77 @@ QString twoLineRowsAfterGap(int gap)
     return html + u"</tbody></table><div style=\"height:1200px\"></div></body></html>"_s;
 }
 
+// A layout that numbers its pages (its first page's number in a dark strip)
+// and breaks a page of its own before its terms: the print has a page more
+// than the screen shows.
+QString rendererNumberedDocument()
+{
+    return u"<html><head><style>body{margin:0;font:16px/20px sans-serif}"
+           ".top{height:40px;background:#222;color:rgba(255,255,255,0.55);font-size:8.5px;line-height:40px}"
+           ".top "
+           "span{float:right;margin-right:36px;letter-spacing:1.3px}.page-label{color:#777}</style></head>"
+           "<body><div class=\"top\"><span data-page-label=\"PAGINA\">PAGINA 01 / 01</span></div>"
+           "<p>Ontwerp van de website</p><div style=\"height:1500px\"></div><p>Laatste regel</p>"
+           "<p style=\"break-before:page\">Betaalvoorwaarden na een eigen pagina-einde</p></body></html>"_s;
+}
+
+// What a stored design shows after a page break of its own: the subtotal on
+// a page of its own, and the terms and the issuer's numbers after another.
+QString rendererDesignBreaks(int rows)
+{
+    QString html = u"<html><head><style>body{margin:0;padding:40px;font:14px/1.4 sans-serif}"
+                   "td{padding:6px 0}</style></head><body><h1>Factuur 2026-031</h1><table><tbody>"_s;
+    for (int row = 1; row <= rows; ++row)
+        html += u"<tr><td>Ontwerp %1</td><td>2 uur</td><td>€ 170,00</td></tr>"_s.arg(row);
+    return html + u"</tbody></table><div style=\"break-before:page\">Subtotaal € 6.800,00</div>"
+                  "<div style=\"break-after:page\">Totaal € 8.228,00</div>"
+                  "<div class=\"terms\">Betaalvoorwaarden: binnen 14 dagen</div><div>KvK 12345678</div>"
+                  "<div>IBAN NL91ABNA0417164300</div></body></html>"_s;
+}
+
+// Long tables of other shapes than the application's rows: one-line table
+// rows, and rows laid out as divs of two lines.
+QString rendererPlainRows(int rows, bool asDivs)
+{
+    QString html =
+        u"<html><head><meta charset=\"utf-8\"><style>body{margin:0;padding:40px;font:13px/1.4 "
+        "sans-serif}.row{padding:5px 0;border-bottom:1px solid #ddd}.sub{color:#888;font-size:11px}"
+        "</style></head><body>"
+        "<h1>Factuur</h1>"_s;
+    html += asDivs ? u"<div class=\"rows\">"_s : u"<table>"_s;
+    for (int row = 1; row <= rows; ++row) {
+        const QString number = u"%1"_s.arg(row, 5, 10, QLatin1Char('0'));
+        html +=
+            asDivs
+                ? u"<div class=\"row\"><div>Taak %1 review</div><div class=\"sub\">€ 70,00 / uur · 1.5 uur"
+                  " · € 105,00</div></div>"_s.arg(number)
+                : u"<tr><td>Werkzaamheden Rij %1</td><td>1.25 uur</td><td>€ 106,25</td></tr>"_s.arg(number);
+    }
+    html += asDivs ? u"</div>"_s : u"</table>"_s;
+    return html + u"<p>Totaal € 21.000,00</p></body></html>"_s;
+}
+
+// The text of the top 30 points (40 CSS pixels) of a page (from 1) of the PDF at `path`, as pdftotext reads
+// it.
+QString rendererPageTop(const QString& path, int page)
+{
+    QProcess pdftotext;
+    pdftotext.start(u"pdftotext"_s, {u"-r"_s, u"72"_s, u"-x"_s, u"0"_s, u"-y"_s, u"0"_s, u"-W"_s, u"600"_s,
+                                     u"-H"_s, u"30"_s, u"-f"_s, QString::number(page), u"-l"_s,
+                                     QString::number(page), u"-enc"_s, u"UTF-8"_s, path, u"-"_s});
+    if (!pdftotext.waitForFinished(60000) || pdftotext.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
+}
+
+QPdfDocument* rendererOpen(QPdfDocument& document, QBuffer& buffer, const QByteArray& pdf)
+{
+    buffer.setData(pdf);
+    buffer.open(QIODevice::ReadOnly);
+    document.load(&buffer);
+    return &document;
+}
+
 QVariant evaluate(QWebEnginePage* page, const QString& script)
 {
     std::optional<QVariant> result;
@@ -93,6 +171,15 @@ private slots:
     void paginationMovesOnlyWhatStraddles();
     void checkFindsCutRows_data();
     void checkFindsCutRows();
+    void numbersThePrintedPages();
+    void designBreaksKeepWhatFollows_data();
+    void designBreaksKeepWhatFollows();
+    void longTablesPrintWhole_data();
+    void longTablesPrintWhole();
+    void printsWhatCannotBeKeptWhole_data();
+    void printsWhatCannotBeKeptWhole();
+    void checksRowsOfEveryScript();
+    void aStalledEngineIsWaitedFor();
     void layoutScriptsWaitLongerForLongerDocuments_data();
     void layoutScriptsWaitLongerForLongerDocuments();
 
@@ -239,9 +326,9 @@ void RendererTest::checkFindsCutRows()
     view.page()->load(QUrl::fromLocalFile(path));
     QVERIFY(loaded.wait(30000));
     QVERIFY(loaded.first().first().toBool());
-    const QVariant json =
-        evaluate(view.page(), PrintedDocument::script(2, InvoiceHTMLRenderer::printedPageHeight));
-    const std::optional<PrintedDocument> document = PrintedDocument::fromJson(json.toString(), 2);
+    const double page = InvoiceHTMLRenderer::printedPageHeight;
+    const QVariant json = evaluate(view.page(), PrintedDocument::script(page, page, false));
+    const std::optional<PrintedDocument> document = PrintedDocument::fromJson(json.toString());
     QVERIFY(document);
     QPageRanges pages;
     pages.addRange(1, 2);
@@ -263,7 +350,213 @@ void RendererTest::checkFindsCutRows()
     const QString problem = document->check(*pdf);
     QVERIFY2(problem.isEmpty() != cut, qPrintable(problem));
     if (cut)
-        QVERIFY2(problem.contains(u"Task2review"_s), qPrintable(problem));
+        QVERIFY2(problem.contains(u"Task 2 review"_s), qPrintable(problem));
+}
+
+// The pages are numbered on the printed PDF, from its own page count: each
+// page's number at its top, the first page's in the box the layout gave it.
+void RendererTest::numbersThePrintedPages()
+{
+    const InvoiceWebView view;
+    const InvoiceHTMLRenderer::Result printed =
+        awaitTask(InvoiceHTMLRenderer::print(rendererNumberedDocument(), view.page()));
+    QVERIFY2(printed.pdf, qPrintable(printed.failure));
+    QPdfDocument document;
+    QBuffer buffer;
+    rendererOpen(document, buffer, *printed.pdf);
+    const QString path = m_folder.filePath(u"numbered.pdf"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(*printed.pdf);
+    file.close();
+    const int pages = document.pageCount();
+    QCOMPARE(pages, 3);
+    QVERIFY(document.getAllText(2).text().contains(u"Betaalvoorwaarden"_s));
+    for (int page = 0; page < pages; ++page) {
+        const QString label =
+            u"PAGINA %1 / %2"_s.arg(page + 1, 2, 10, QLatin1Char('0')).arg(pages, 2, 10, QLatin1Char('0'));
+        const QString all = document.getAllText(page).text();
+        QVERIFY2(all.count(u"PAGINA"_s) == 1, qPrintable(all));
+        const QString top = rendererPageTop(path, page + 1);
+        QVERIFY2(top.contains(label), qPrintable(u"page %1: %2"_s.arg(page + 1).arg(top)));
+    }
+}
+
+// A design's own page breaks: what follows them reaches the PDF, on a page
+// the break starts.
+void RendererTest::designBreaksKeepWhatFollows_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QStringList>("texts"); // each on a later page than the one before
+    QTest::newRow("long design") << rendererDesignBreaks(40)
+                                 << QStringList{u"Ontwerp 40"_s, u"Subtotaal"_s, u"Betaalvoorwaarden"_s};
+    QTest::newRow("short design")
+        << u"<html><body><h1>Factuur 2026-032</h1><p style=\"page-break-before:always\">KvK 12345678</p>"
+           "</body></html>"_s
+        << QStringList{u"Factuur 2026-032"_s, u"KvK 12345678"_s};
+}
+
+void RendererTest::designBreaksKeepWhatFollows()
+{
+    QFETCH(QString, html);
+    QFETCH(QStringList, texts);
+    const InvoiceWebView view;
+    const InvoiceHTMLRenderer::Result printed = awaitTask(InvoiceHTMLRenderer::print(html, view.page()));
+    QVERIFY2(printed.pdf, qPrintable(printed.failure));
+    QPdfDocument document;
+    QBuffer buffer;
+    rendererOpen(document, buffer, *printed.pdf);
+    int previous = -1;
+    for (const QString& text : texts) {
+        int page = 0;
+        while (page < document.pageCount() && !document.getAllText(page).text().contains(text))
+            ++page;
+        QVERIFY2(page < document.pageCount(), qPrintable(text + u" is not printed"_s));
+        QVERIFY2(page > previous, qPrintable(text));
+        previous = page;
+    }
+    QVERIFY(document.getAllText(previous).text().contains(u"IBAN NL91ABNA0417164300"_s) ||
+            !html.contains(u"IBAN"_s));
+}
+
+// Every row printed once, in order, its lines on one page.
+void RendererTest::longTablesPrintWhole_data()
+{
+    QTest::addColumn<bool>("asDivs");
+    QTest::newRow("200 one-line table rows") << false;
+    QTest::newRow("200 rows laid out as divs") << true;
+}
+
+void RendererTest::longTablesPrintWhole()
+{
+    QFETCH(bool, asDivs);
+    const int rows = 200;
+    const InvoiceWebView view;
+    const InvoiceHTMLRenderer::Result printed =
+        awaitTask(InvoiceHTMLRenderer::print(rendererPlainRows(rows, asDivs), view.page()));
+    QVERIFY2(printed.pdf, qPrintable(printed.failure));
+    QPdfDocument document;
+    QBuffer buffer;
+    rendererOpen(document, buffer, *printed.pdf);
+    QVERIFY(document.pageCount() >= 3);
+    static const QRegularExpression row(u"(?:Rij|Taak) (\\d{5})"_s);
+    int last = 0;
+    for (int page = 0; page < document.pageCount(); ++page) {
+        const QString text = document.getAllText(page).text();
+        int onPage = 0;
+        for (QRegularExpressionMatchIterator found = row.globalMatch(text); found.hasNext(); ++onPage) {
+            const int number = found.next().captured(1).toInt();
+            QCOMPARE(number, last + 1);
+            last = number;
+        }
+        const QString second = asDivs ? u"70,00"_s : u"106,25"_s;
+        QVERIFY2(text.count(second) == onPage,
+                 qPrintable(u"page %1: %2 rows, %3 second lines"_s.arg(page + 1).arg(onPage).arg(
+                     text.count(second))));
+    }
+    QCOMPARE(last, rows);
+}
+
+// A word too long for its line, and a row taller than a page: printed,
+// broken, rather than refused.
+void RendererTest::printsWhatCannotBeKeptWhole_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QStringList>("texts");
+    const QString word = u"Ontwerp"_s + QString(130, u'x') + u"Einde"_s;
+    QString longWord = u"<html><body><table style=\"width:100%\"><tbody>"_s;
+    for (int row = 1; row <= 60; ++row)
+        longWord += u"<tr><td>Taak %1 %2</td><td>2 uur</td><td>€ 170,00</td></tr>"_s.arg(row).arg(
+            row == 30 ? word : u"review"_s);
+    longWord += u"</tbody></table></body></html>"_s;
+    QTest::newRow("a word of 142 letters") << longWord << QStringList{word, u"Taak 60"_s};
+    QTest::newRow("a row taller than a page")
+        << u"<html><body><table><tbody><tr><td>Taak 1</td><td>€ 170,00</td></tr><tr><td>Begin van de rij"
+           "<div style=\"height:1400px\"></div>Einde van de rij</td><td>€ 90,00</td></tr><tr><td>Taak 3</td>"
+           "<td>€ 10,00</td></tr></tbody></table></body></html>"_s
+        << QStringList{u"Begin van de rij"_s, u"Einde van de rij"_s, u"Taak 3"_s};
+}
+
+void RendererTest::printsWhatCannotBeKeptWhole()
+{
+    QFETCH(QString, html);
+    QFETCH(QStringList, texts);
+    const InvoiceWebView view;
+    const InvoiceHTMLRenderer::Result printed = awaitTask(InvoiceHTMLRenderer::print(html, view.page()));
+    QVERIFY2(printed.pdf, qPrintable(printed.failure));
+    QPdfDocument document;
+    QBuffer buffer;
+    rendererOpen(document, buffer, *printed.pdf);
+    QString all;
+    for (int page = 0; page < document.pageCount(); ++page)
+        all += document.getAllText(page).text();
+    all.remove(u'\r').remove(u'\n');
+    for (const QString& text : texts)
+        QVERIFY2(all.contains(text), qPrintable(text));
+}
+
+// Rows written wholly in other scripts than the Latin one are read back
+// too: printed, each is found; one that was not printed is missed.
+void RendererTest::checksRowsOfEveryScript()
+{
+    const QStringList rows{u"网站设计与开发"_s, u"تصميم الموقع"_s, u"עיצוב האתר"_s,
+                           u"Σχεδιασμός ιστοσελίδας"_s, u"Дизайн сайта"_s};
+    QString html = u"<html><head><meta charset=\"utf-8\"></head><body><table><tbody>"_s;
+    for (const QString& row : rows)
+        html += u"<tr><td>%1</td><td>٣</td><td>€ 70,00</td></tr>"_s.arg(row);
+    html += u"</tbody></table></body></html>"_s;
+    const QString path = m_folder.filePath(u"scripts.html"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(html.toUtf8());
+    file.close();
+    const InvoiceWebView view;
+    QSignalSpy loaded(view.page(), &QWebEnginePage::loadFinished);
+    view.page()->load(QUrl::fromLocalFile(path));
+    QVERIFY(loaded.wait(30000));
+    const double page = InvoiceHTMLRenderer::printedPageHeight;
+    const std::optional<PrintedDocument> document = PrintedDocument::fromJson(
+        evaluate(view.page(), PrintedDocument::script(page, page, true)).toString());
+    QVERIFY(document);
+    QCOMPARE(document->blocks.size(), rows.size());
+    QPageRanges first;
+    first.addPage(1);
+    const std::optional<QByteArray> pdf = awaitTask(InvoiceHTMLRenderer::pdf(view.page(), first));
+    QVERIFY(pdf);
+    QCOMPARE(document->check(*pdf), QString());
+    for (const QString& missing : {u"未打印的行"_s, u"صف مفقود"_s, u"שורה חסרה"_s}) {
+        PrintedDocument more = *document;
+        PrintedDocument::Block block;
+        block.row = true;
+        block.parts.append(QStringList{PrintedDocument::comparable(missing)});
+        block.shown = missing;
+        more.blocks.append(block);
+        QVERIFY2(!more.check(*pdf).isEmpty(), qPrintable(missing));
+    }
+}
+
+// A machine too busy to give the engine time: a wait counts the engine's
+// work, not the clock, so a render process stopped for twice the time a
+// script may take still answers once it runs again.
+void RendererTest::aStalledEngineIsWaitedFor()
+{
+    const QString path = m_folder.filePath(u"stalled.html"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(documentOf(2000, {{20, u"Factuur"_s}}).toUtf8());
+    file.close();
+    const InvoiceWebView view;
+    QSignalSpy loaded(view.page(), &QWebEnginePage::loadFinished);
+    view.page()->load(QUrl::fromLocalFile(path));
+    QVERIFY(loaded.wait(30000));
+    const qint64 pid = view.page()->renderProcessPid();
+    QVERIFY(pid > 0);
+    QCOMPARE(::kill(pid_t(pid), SIGSTOP), 0);
+    const auto resume = qScopeGuard([pid] { ::kill(pid_t(pid), SIGCONT); });
+    QTimer::singleShot(2000, [pid] { ::kill(pid_t(pid), SIGCONT); });
+    const qreal height =
+        awaitTask(InvoiceHTMLRenderer::measureNaturalHeight(view.page(), std::chrono::milliseconds(1000)));
+    QCOMPARE(height, 2000.0);
 }
 
 namespace {

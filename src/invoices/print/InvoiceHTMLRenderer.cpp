@@ -2,22 +2,29 @@
 
 #include "invoices/print/InvoiceDocumentFile.h"
 #include "invoices/print/PdfJoin.h"
+#include "invoices/print/PdfPageLabels.h"
 #include "invoices/print/PrintedDocument.h"
 
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSizeF>
 #include <QVariant>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
 
+#include <algorithm>
 #include <limits>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -45,23 +52,48 @@ QString naturalHeightScript()
 })())js"_s.arg(QLatin1StringView(growRules));
 }
 
+// Lets a word too long for its line break anywhere, in the element that
+// holds it: unbroken, it would widen its table past the page, or run off the
+// page's edge, and be cut off there.
+QString longWordsScript()
+{
+    return uR"js((function () {
+  if (!document.body) return 0;
+  var walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+  var broken = 0;
+  for (var node = walker.nextNode(); node; node = walker.nextNode()) {
+    if (!/\S{%1}/.test(node.data) || !node.parentElement) continue;
+    node.parentElement.style.setProperty('overflow-wrap', 'anywhere', 'important');
+    node.parentElement.style.setProperty('word-break', 'break-word', 'important');
+    broken++;
+  }
+  return broken;
+})())js"_s.arg(InvoiceHTMLRenderer::longestWord);
+}
+
 // Grows the document and lays it out in pages of the printed height, so that
-// no table row and no unbreakable block of the layouts is cut by a page
-// boundary. The engine honours a forced page break before a block, not before
-// a table row, and lays out a printed table a little differently from the
-// screen, so a table that crosses a boundary is split into one table a page,
-// each after a break that starts a new printed page; within a page, each row
-// is given some room for that difference. The engine is also told to keep
+// no table row and no block kept whole (see PrintedDocument::blocksFunction:
+// rows laid out as divs, the layouts' unbreakable blocks, every block of text
+// that fits on a page) is cut by a page boundary. The engine honours a forced
+// page break before a block, not before a table row, and lays out a printed
+// table a little differently from the screen, so a table that crosses a
+// boundary is split into one table a page, each after a break that starts a
+// new printed page; within a page, each row is given some room for that
+// difference. A block whose parent lays it out in a flex box or grid is left
+// where it is: a break there is not honoured. The engine is also told to keep
 // every row and block whole, should one still reach a boundary. On screen a
 // filler in each break, left out when printed, takes the content down to
-// where its page starts, so that the screen shows the pages as printed. A
-// table's head stays on its first page and the rows of its foot follow its
-// last rows, and a footer fixed to the page bottom follows the content
-// instead: printed, they would repeat on every page, cover rows and push
-// content past the pages counted. A layout that numbers its
-// pages marks the number of its first page with "data-page-label" (the word
-// before the numbers): every later page then keeps a band at its top for its
-// own number, and each reads "<word> 02 / 03". Answers the page count.
+// where its page starts, so that the screen shows the pages about as
+// printed; the printed pages are counted from the print. A table's head
+// stays on its first page and the rows of its foot follow its last rows, and
+// a footer fixed to the page bottom follows the content instead: printed,
+// they would repeat on every page, cover rows and push content past the
+// pages. A layout that numbers its pages marks the number of its first page
+// with "data-page-label" (the word before the numbers): every later page
+// then keeps a band at its top for its own number, the first page's number
+// is hidden, and the numbers are written on the printed pages
+// (PdfPageLabels). Answers, as JSON text, the pages the screen shows
+// ("count") and, in a numbered layout, the look of the numbers ("label").
 QString paginationScript()
 {
     return uR"js((function () {
@@ -73,8 +105,8 @@ QString paginationScript()
   style.textContent = '%3' +
     '*{-webkit-print-color-adjust:exact!important;print-color-adjust:exact!important}' +
     'thead,tfoot{display:table-row-group!important}footer{position:static!important}' +
-    'tr,' + BLOCKS + '{break-inside:avoid!important;page-break-inside:avoid!important}' +
-    '@media print{[data-vornelo-fill]{display:none!important}}';
+    'tr,[data-vornelo-whole]{break-inside:avoid!important;page-break-inside:avoid!important}' +
+    '@media print{[data-vornelo-fill]{display:none!important}body{min-height:0!important}}';
   (document.head || document.documentElement).appendChild(style);
   var topOf = function (element) { return element.getBoundingClientRect().top + window.scrollY; };
   // The page (from 0) that a box of `height` at `top` must start on, so that
@@ -186,37 +218,63 @@ QString paginationScript()
     }
     fillTo(breaks, pages);
   };
-  var items = document.querySelectorAll('table, ' + BLOCKS);
-  for (var i = 0; i < items.length; i++) {
-    var item = items[i];
-    if (item.parentElement && item.parentElement.closest('table')) continue;
-    if (item.tagName === 'TABLE') { placeTable(item); continue; }
-    var box = item.getBoundingClientRect();
-    var page = pageFor(box.top + window.scrollY, box.height, SLACK);
-    if (page >= 0) fillTo([breakBefore(item)], [page]);
+  // Blocks kept whole between two tables are placed together: measured once,
+  // each later one moved as far as the breaks before it moved it.
+  var placeBlocks = function (blocks) {
+    var boxes = blocks.map(function (block) { var box = block.getBoundingClientRect(); return { top: box.top + window.scrollY, height: box.height }; });
+    var breaks = [], pages = [], shift = 0;
+    for (var b = 0; b < blocks.length; b++) {
+      var page = pageFor(boxes[b].top + shift, boxes[b].height, SLACK);
+      if (page < 0) continue;
+      breaks.push(breakBefore(blocks[b]));
+      pages.push(page);
+      shift = page * PAGE + BAND + MARGIN - boxes[b].top;
+    }
+    fillTo(breaks, pages);
+  };
+  // A block is moved when a break before it is honoured and it shows something.
+  var movable = function (element) {
+    var parent = element.parentElement;
+    return !!parent && /^(block|list-item|flow-root)$/.test(getComputedStyle(parent).display) &&
+      (/\S/.test(element.textContent) || !!element.querySelector('img, svg, canvas, video'));
+  };
+  var read = (%6)(PAGE - BAND - MARGIN, BLOCKS), waiting = [];
+  for (var i = 0; i < read.blocks.length; i++) {
+    var item = read.blocks[i];
+    if (item.kind === 'table') {
+      placeBlocks(waiting);
+      waiting = [];
+      placeTable(item.element);
+    } else if (item.kind === 'block' && item.whole && movable(item.element)) {
+      item.element.setAttribute('data-vornelo-whole', '');
+      waiting.push(item.element);
+    }
   }
+  placeBlocks(waiting);
   var total = Math.max(document.documentElement.scrollHeight, document.body ? document.body.scrollHeight : 0);
   // The height is read in whole pixels: one more is not another page.
   var count = Math.max(1, Math.ceil((total - 1) / PAGE));
   if (document.body) document.body.style.minHeight = (count * PAGE) + 'px';
+  var label = null;
   if (numbered) {
-    var word = numbered.getAttribute('data-page-label');
-    var two = function (n) { return (n < 10 ? '0' : '') + n; };
-    numbered.textContent = word + ' 01 / ' + two(count);
-    for (var p = 2; p <= count; p++) {
-      var label = document.createElement('div');
-      label.className = 'page-label';
-      label.textContent = word + ' ' + two(p) + ' / ' + two(count);
-      label.style.cssText = 'position:absolute;right:36px;top:' + ((p - 1) * PAGE + 12) + 'px';
-      document.body.appendChild(label);
-    }
+    var box = numbered.getBoundingClientRect(), look = getComputedStyle(numbered);
+    var probe = document.createElement('div');
+    probe.className = 'page-label';
+    document.body.appendChild(probe);
+    var later = getComputedStyle(probe).color;
+    probe.remove();
+    label = { word: numbered.getAttribute('data-page-label'), left: box.left, top: box.top + window.scrollY,
+              right: box.right, bottom: box.bottom + window.scrollY, color: look.color, later: later,
+              size: parseFloat(look.fontSize) || 8.5, spacing: parseFloat(look.letterSpacing) || 0 };
+    numbered.style.setProperty('visibility', 'hidden', 'important');
   }
-  return count;
+  return JSON.stringify({ count: count, label: label });
 })())js"_s.arg(InvoiceHTMLRenderer::printedPageHeight)
         .arg(InvoiceHTMLRenderer::pushMargin)
         .arg(QLatin1StringView(growRules))
         .arg(InvoiceHTMLRenderer::pageNumberBand)
-        .arg(InvoiceHTMLRenderer::rowRoom);
+        .arg(InvoiceHTMLRenderer::rowRoom)
+        .arg(PrintedDocument::blocksFunction());
 }
 
 // Leaves in the paginated document only its pages from `first` (from 1) to
@@ -312,14 +370,82 @@ QString sliceScript(int first, int most, int count)
         .arg(count);
 }
 
-// Hands the answer of a callback-style web engine call to a waiting coroutine.
+// Hands the answer of a callback-style web engine call to a waiting
+// coroutine, and keeps it, so that it is not missed between two waits.
 class Answer : public QObject
 {
     Q_OBJECT
 
+public:
+    void give(const QVariant& value)
+    {
+        if (m_value)
+            return;
+        m_value = value;
+        emit arrived();
+    }
+    const std::optional<QVariant>& value() const { return m_value; }
+
 signals:
-    void arrived(const QVariant& value);
+    void arrived();
+
+private:
+    std::optional<QVariant> m_value;
 };
+
+// The processor time a process has used, in milliseconds; none when it cannot be read.
+std::optional<qint64> processorTime(qint64 pid)
+{
+    QFile stat(pid > 0 ? u"/proc/%1/stat"_s.arg(pid) : u"/proc/self/stat"_s);
+    if (!stat.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray line = stat.readAll();
+    // After the name in brackets: the state, then user and system time as the 12th and 13th fields.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    bool user = false;
+    bool system = false;
+    const qint64 ticks = fields.value(11).toLongLong(&user) + fields.value(12).toLongLong(&system);
+    static const long perSecond = ::sysconf(_SC_CLK_TCK);
+    if (!user || !system || perSecond <= 0)
+        return std::nullopt;
+    return ticks * 1000 / perSecond;
+}
+
+// The processor time this process and the page's render process have used together.
+std::optional<qint64> printingTime(qint64 renderPid)
+{
+    const std::optional<qint64> own = processorTime(0);
+    const std::optional<qint64> render = processorTime(renderPid);
+    if (!own || !render)
+        return std::nullopt;
+    return *own + *render;
+}
+
+// Waits for `answer` as long as the engine works on it: the wait fails when
+// the engine has used `budget` of processor time on it (counted from here, in
+// the page's render process and this one), however long a busy machine lets
+// that take, or, as a last bound, when the clock has run that many times over;
+// also when the page is gone.
+QCoro::Task<bool> awaitAnswer(QPointer<QWebEnginePage> page, Answer* answer, std::chrono::milliseconds budget)
+{
+    const qint64 renderPid = page ? page->renderProcessPid() : 0;
+    const std::optional<qint64> start = printingTime(renderPid);
+    QElapsedTimer clock;
+    clock.start();
+    while (!answer->value()) {
+        co_await qCoro(answer, &Answer::arrived, InvoiceHTMLRenderer::progressCheckInterval);
+        if (answer->value())
+            break;
+        if (!page)
+            co_return false;
+        const qint64 elapsed = clock.elapsed();
+        const std::optional<qint64> now = printingTime(renderPid);
+        const qint64 worked = start && now ? *now - *start : elapsed;
+        if (worked > budget.count() || elapsed > budget.count() * InvoiceHTMLRenderer::slowestMachine)
+            co_return false;
+    }
+    co_return true;
+}
 
 // The script's result, or none when it failed or took too long.
 QCoro::Task<std::optional<QVariant>> runScript(QPointer<QWebEnginePage> page, QString script,
@@ -329,12 +455,14 @@ QCoro::Task<std::optional<QVariant>> runScript(QPointer<QWebEnginePage> page, QS
         co_return std::nullopt;
     Answer answer;
     QPointer<Answer> receiver(&answer);
-    auto arrival = qCoro(&answer, &Answer::arrived, wait);
     page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [receiver](const QVariant& value) {
         if (receiver)
-            emit receiver->arrived(value);
+            receiver->give(value);
     });
-    co_return co_await arrival;
+    if (!co_await awaitAnswer(page, &answer, wait))
+        co_return std::nullopt;
+    const std::optional<QVariant> value = answer.value();
+    co_return value;
 }
 
 // The script's number, or none when it failed, answered no number or took too long.
@@ -356,36 +484,96 @@ QCoro::Task<std::optional<double>> runNumberScript(QPointer<QWebEnginePage> page
     }
 }
 
-// Where the loaded document's rows lie for a print of `pages` pages; none when it cannot be read.
-QCoro::Task<std::optional<PrintedDocument>> readDocument(QPointer<QWebEnginePage> page, int pages,
+// The loaded document's blocks as a print shows them: all of them, or with
+// `firstPageOnly` those of the first page; none when they cannot be read.
+QCoro::Task<std::optional<PrintedDocument>> readDocument(QPointer<QWebEnginePage> page, bool firstPageOnly,
                                                          std::chrono::milliseconds wait)
 {
+    const double page_ = InvoiceHTMLRenderer::printedPageHeight;
     const std::optional<QVariant> answer = co_await runScript(
-        page, PrintedDocument::script(pages, InvoiceHTMLRenderer::printedPageHeight), wait);
+        page,
+        PrintedDocument::script(page_,
+                                page_ - InvoiceHTMLRenderer::pushMargin - InvoiceHTMLRenderer::pageNumberBand,
+                                firstPageOnly),
+        wait);
     if (!answer || answer->typeId() != QMetaType::QString)
         co_return std::nullopt;
-    co_return PrintedDocument::fromJson(answer->toString(), pages);
+    co_return PrintedDocument::fromJson(answer->toString());
+}
+
+// The pages of the laid-out document and, in a layout that numbers its
+// pages, how the numbers look.
+struct Layout
+{
+    int pages = 1;
+    std::optional<PdfPageLabels::Look> labels;
+};
+
+// A CSS colour as the engine computes it: "rgb(r, g, b)" or "rgba(r, g, b, a)".
+QColor cssColor(const QString& text)
+{
+    static const QRegularExpression pattern(
+        u"^rgba?\\(\\s*([\\d.]+)\\s*,\\s*([\\d.]+)\\s*,\\s*([\\d.]+)\\s*(?:,\\s*([\\d.]+)\\s*)?\\)$"_s);
+    const QRegularExpressionMatch match = pattern.match(text.trimmed());
+    if (!match.hasMatch())
+        return QColor(Qt::black);
+    QColor color;
+    color.setRgbF(
+        float(std::clamp(match.captured(1).toDouble() / 255, 0.0, 1.0)),
+        float(std::clamp(match.captured(2).toDouble() / 255, 0.0, 1.0)),
+        float(std::clamp(match.captured(3).toDouble() / 255, 0.0, 1.0)),
+        float(match.captured(4).isEmpty() ? 1.0 : std::clamp(match.captured(4).toDouble(), 0.0, 1.0)));
+    return color;
+}
+
+std::optional<Layout> layoutFromJson(const QString& json)
+{
+    const QJsonObject object = QJsonDocument::fromJson(json.toUtf8()).object();
+    const double count = object.value(u"count"_s).toDouble(0);
+    if (!(count >= 1 && count <= std::numeric_limits<int>::max()))
+        return std::nullopt;
+    Layout layout;
+    layout.pages = int(count);
+    const QJsonObject label = object.value(u"label"_s).toObject();
+    if (!label.isEmpty()) {
+        PdfPageLabels::Look look;
+        look.word = label.value(u"word"_s).toString();
+        look.firstBox =
+            QRectF(QPointF(label.value(u"left"_s).toDouble(), label.value(u"top"_s).toDouble()),
+                   QPointF(label.value(u"right"_s).toDouble(), label.value(u"bottom"_s).toDouble()));
+        look.firstColor = cssColor(label.value(u"color"_s).toString());
+        look.laterColor = cssColor(label.value(u"later"_s).toString());
+        look.fontSize = label.value(u"size"_s).toDouble(8.5);
+        look.letterSpacing = label.value(u"spacing"_s).toDouble(0);
+        look.laterTop = 12;
+        look.laterRight = 36;
+        layout.labels = look;
+    }
+    return layout;
+}
+
+// Every page of the loaded document, as many as the engine prints; `pages`
+// is what the screen shows, for the time allowed.
+QCoro::Task<std::optional<QByteArray>> printAll(QPointer<QWebEnginePage> page, int pages)
+{
+    co_return co_await InvoiceHTMLRenderer::pdf(page, QPageRanges(), pages);
 }
 
 // The `count` pages of the paginated document, printed in parts of about
-// `pagesPerSlice` pages and joined; none when a part failed.
+// `pagesPerSlice` pages and joined; none when a part failed. Each part is
+// printed whole: its pages are as many as the engine makes of it.
 QCoro::Task<std::optional<QByteArray>> printPages(QPointer<QWebEnginePage> page, int count, int pagesPerSlice,
                                                   std::chrono::milliseconds wait)
 {
-    if (count <= pagesPerSlice) {
-        QPageRanges pages;
-        pages.addRange(1, count);
-        co_return co_await InvoiceHTMLRenderer::pdf(page, pages);
-    }
+    if (count <= pagesPerSlice)
+        co_return co_await printAll(page, count);
     QList<QByteArray> parts;
     for (int first = 1; first <= count;) {
         const std::optional<double> last =
             co_await runNumberScript(page, sliceScript(first, pagesPerSlice, count), wait);
         if (!last || !(*last >= first && *last <= count))
             co_return std::nullopt;
-        QPageRanges pages;
-        pages.addRange(1, int(*last) - first + 1);
-        const std::optional<QByteArray> part = co_await InvoiceHTMLRenderer::pdf(page, pages);
+        const std::optional<QByteArray> part = co_await printAll(page, int(*last) - first + 1);
         if (!part)
             co_return std::nullopt;
         parts.append(*part);
@@ -434,28 +622,46 @@ QCoro::Task<InvoiceHTMLRenderer::Result> InvoiceHTMLRenderer::print(QString html
 
     // The scripts that lay the whole document out take longer the longer it is.
     const auto wait = layoutWait(html.size());
+    if (!co_await runScript(guard, longWordsScript(), wait))
+        co_return failed(u"the document could not be measured"_s);
     const qreal height = co_await measureNaturalHeight(guard, wait);
     if (height <= 0)
         co_return failed(u"the document could not be measured"_s);
-    std::optional<PrintedDocument> document;
+    // A short document is printed as its first page, unless a row lies
+    // below it or the document breaks pages itself.
     if (height <= singlePageTolerance) {
-        document = co_await readDocument(guard, 1, wait);
+        const std::optional<PrintedDocument> document = co_await readDocument(guard, true, wait);
         if (!document)
-            co_return failed(u"the document's rows could not be read"_s);
+            co_return failed(u"the document's blocks could not be read"_s);
+        if (document->rowsOutside == 0 && !document->breaksPages) {
+            QPageRanges first;
+            first.addPage(1);
+            const std::optional<QByteArray> printed = co_await pdf(guard, first);
+            if (!printed)
+                co_return failed(u"printing failed"_s);
+            const QString mismatch = document->check(*printed, 1);
+            if (!mismatch.isEmpty())
+                co_return failed(mismatch);
+            co_return Result{printed, QString()};
+        }
     }
-    // A table row below the first page is printed on a page of its own, not cut off.
-    if (!document || document->rowsOutside > 0) {
-        const std::optional<int> count = co_await paginate(guard, wait);
-        if (!count)
-            co_return failed(u"the document could not be paginated"_s);
-        document = co_await readDocument(guard, *count, wait);
-        if (!document)
-            co_return failed(u"the document's rows could not be read"_s);
-    }
-    const std::optional<QByteArray> printed =
-        co_await printPages(guard, document->pages, pagesPerSlice, wait);
+    const std::optional<QVariant> laidOut = co_await runScript(guard, paginationScript(), wait);
+    const std::optional<Layout> layout = laidOut && laidOut->typeId() == QMetaType::QString
+                                             ? layoutFromJson(laidOut->toString())
+                                             : std::nullopt;
+    if (!layout)
+        co_return failed(u"the document could not be paginated"_s);
+    const std::optional<PrintedDocument> document = co_await readDocument(guard, false, wait);
+    if (!document)
+        co_return failed(u"the document's blocks could not be read"_s);
+    std::optional<QByteArray> printed = co_await printPages(guard, layout->pages, pagesPerSlice, wait);
     if (!printed)
         co_return failed(u"printing failed"_s);
+    if (layout->labels) {
+        printed = PdfPageLabels::stamp(*printed, *layout->labels);
+        if (!printed)
+            co_return failed(u"the printed pages could not be numbered"_s);
+    }
     const QString mismatch = document->check(*printed);
     if (!mismatch.isEmpty())
         co_return failed(mismatch);
@@ -496,31 +702,36 @@ QCoro::Task<qreal> InvoiceHTMLRenderer::measureNaturalHeight(QWebEnginePage* pag
 QCoro::Task<std::optional<int>> InvoiceHTMLRenderer::paginate(QWebEnginePage* page,
                                                               std::chrono::milliseconds wait)
 {
-    const std::optional<double> answered = co_await runNumberScript(page, paginationScript(), wait);
-    if (!answered || !(*answered >= 1 && *answered <= std::numeric_limits<int>::max()))
+    const std::optional<QVariant> answered = co_await runScript(page, paginationScript(), wait);
+    if (!answered || answered->typeId() != QMetaType::QString)
         co_return std::nullopt;
-    co_return int(*answered);
+    const std::optional<Layout> layout = layoutFromJson(answered->toString());
+    if (!layout)
+        co_return std::nullopt;
+    co_return layout->pages;
 }
 
-QCoro::Task<std::optional<QByteArray>> InvoiceHTMLRenderer::pdf(QWebEnginePage* page, QPageRanges pages)
+QCoro::Task<std::optional<QByteArray>> InvoiceHTMLRenderer::pdf(QWebEnginePage* page, QPageRanges pages,
+                                                                int expectedPages)
 {
     const QPointer<QWebEnginePage> guard(page);
     if (!guard)
         co_return std::nullopt;
     Answer answer;
     QPointer<Answer> receiver(&answer);
-    const auto wait = printTimeout + printTimePerPage * pages.lastPage();
-    auto printed = qCoro(&answer, &Answer::arrived, wait);
+    const auto wait = printTimeout + printTimePerPage * std::max(pages.lastPage(), expectedPages);
     guard->printToPdf(
         [receiver](const QByteArray& bytes) {
             if (receiver)
-                emit receiver->arrived(bytes);
+                receiver->give(bytes);
         },
         a4Layout(), pages);
-    const std::optional<QVariant> bytes = co_await printed;
-    if (!bytes || bytes->toByteArray().isEmpty())
+    if (!co_await awaitAnswer(guard, &answer, wait))
         co_return std::nullopt;
-    co_return bytes->toByteArray();
+    const QByteArray bytes = answer.value()->toByteArray();
+    if (bytes.isEmpty())
+        co_return std::nullopt;
+    co_return bytes;
 }
 
 #include "InvoiceHTMLRenderer.moc"

@@ -17,10 +17,13 @@ class QWebEnginePage;
 // until the export has ended; every export uses a page of its own. The
 // document is loaded from a private temporary file, so its size has no limit
 // of the engine's. A document that fits on one page (with some tolerance) is
-// printed as that one page; a longer one is paginated first, so that table
-// rows and the layouts' blocks do not straddle a page boundary, and printed in
-// parts of a hundred pages that are joined (PdfJoin). The PDF is then read
-// back and checked against the document (PrintedDocument). Every
+// printed as that one page; a longer one, or one that breaks pages itself,
+// is paginated first, so that table rows and other blocks do not straddle a
+// page boundary, and printed whole, in parts of about a hundred pages that
+// are joined (PdfJoin): the pages are as many as the engine prints. A layout
+// that numbers its pages gets the numbers written on the printed pages
+// (PdfPageLabels). The PDF is then read back and checked against the
+// document: every block of text whole and in order (PrintedDocument). Every
 // step runs on the main thread and waits without blocking it. Nothing is
 // thrown: a failure gives no PDF and says why.
 class InvoiceHTMLRenderer
@@ -37,6 +40,8 @@ public:
     // A document up to this height is printed as one page; what lies below
     // the first page is then left out, unless it holds a table row.
     static constexpr int singlePageTolerance = pageHeight + 80;
+    // A word of this many characters or more may break anywhere.
+    static constexpr int longestWord = 60;
     // How far below a page boundary a pushed block starts.
     static constexpr int pushMargin = 6;
     // The room a page keeps for each of its table rows: the engine prints a
@@ -50,8 +55,11 @@ public:
     // goes on as soon as the page reports them all arrived (or failed).
     static constexpr std::chrono::milliseconds settleAfterLoad{1600};
     static constexpr std::chrono::milliseconds settleCheckInterval{50};
-    // How long the load, a script or the printing (which grows with the
-    // pages) may take before the export fails.
+    // How long the load may take, and how much processor time a script or
+    // the printing (which grows with the pages) may take before the export
+    // fails: a busy machine takes longer by the clock for the same work, and
+    // the wait lasts as long as the engine works, up to `slowestMachine`
+    // times that by the clock.
     static constexpr std::chrono::milliseconds loadTimeout{30000};
     static constexpr std::chrono::milliseconds scriptTimeout{10000};
     // Added for each million characters of the document to the scripts that
@@ -64,6 +72,8 @@ public:
     {
         return scriptTimeout + scriptTimePerMillionCharacters * characters / 1000000;
     }
+    static constexpr int slowestMachine = 10;
+    static constexpr std::chrono::milliseconds progressCheckInterval{250};
     static constexpr std::chrono::milliseconds printTimeout{60000};
     static constexpr std::chrono::milliseconds printTimePerPage{500};
 
@@ -97,11 +107,15 @@ public:
                                                    std::chrono::milliseconds wait = scriptTimeout);
 
     // Pushes rows and blocks off the page boundaries and answers how many
-    // pages the document then fills; none when the script failed.
+    // pages the document then fills on screen (the print may differ); none
+    // when the script failed.
     static QCoro::Task<std::optional<int>> paginate(QWebEnginePage* page,
                                                     std::chrono::milliseconds wait = scriptTimeout);
 
-    // The given pages (from 1) of the loaded document as A4 pages without
-    // margins; none when printing failed.
-    static QCoro::Task<std::optional<QByteArray>> pdf(QWebEnginePage* page, QPageRanges pages);
+    // The given pages (from 1) of the loaded document, or all of them when
+    // `pages` is empty, as A4 pages without margins; none when printing
+    // failed. The time allowed grows with the pages (the last asked for, or
+    // `expectedPages`).
+    static QCoro::Task<std::optional<QByteArray>> pdf(QWebEnginePage* page, QPageRanges pages,
+                                                      int expectedPages = 1);
 };

@@ -6,58 +6,168 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPdfDocument>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
-QString PrintedDocument::script(int pages, double pageHeight)
+QString PrintedDocument::blocksFunction()
 {
-    // Rows without letters or digits, and rows that are not drawn, carry nothing to check.
-    return uR"js((function () {
-  var PAGE = %1, LIMIT = %2 * %1;
-  var outside = 0, marks = [];
-  var rows = document.querySelectorAll('table tbody tr, table tfoot tr');
-  for (var i = 0; i < rows.length; i++) {
-    var row = rows[i];
-    if (!/[A-Za-z0-9]/.test(row.textContent) || row.getClientRects().length === 0) continue;
-    var top = row.getBoundingClientRect().top + window.scrollY;
-    if (top < 0 || top >= LIMIT) { outside++; continue; }
-    var lines = [];
-    for (var c = 0; c < row.cells.length; c++)
-      lines = lines.concat(row.cells[c].innerText.split('\n'));
-    marks.push({ page: Math.floor(top / PAGE), lines: lines });
-  }
-  var body = document.body;
-  return JSON.stringify({ outside: outside, rows: marks, text: !!body && /[A-Za-z0-9]/.test(body.innerText) });
-})())js"_s.arg(pageHeight)
-        .arg(pages);
+    // A block is kept whole when it is no taller than `tallest` and holds no
+    // block of its own, or is no taller than a quarter of that and holds no
+    // table (a row of lines, an address), or lays its content side by side (a row of flex
+    // items or grid columns), or matches `kept`. Tables are read row by row;
+    // text that stands beside blocks in the same element is a block of its own.
+    return uR"js(function (tallest, kept) {
+  var found = [], forced = false;
+  var HTML = 'http://www.w3.org/1999/xhtml';
+  var SKIPPED = /^(SCRIPT|STYLE|NOSCRIPT|TEMPLATE|HEAD|TITLE|META|LINK|SELECT|TEXTAREA|IFRAME|OBJECT|EMBED|VIDEO|AUDIO|CANVAS|BUTTON|INPUT)$/;
+  var BLOCK_LEVEL = /^(block|flex|grid|table|list-item|flow-root|table-caption)$/;
+  var BREAK = /^(page|always|left|right|recto|verso)$/;
+  var sideBySide = function (style) {
+    if (/^(inline-)?flex$/.test(style.display)) return style.flexDirection.indexOf('column') < 0;
+    if (/^(inline-)?grid$/.test(style.display)) return style.gridTemplateColumns.trim().split(/\s+/).length > 1;
+    return false;
+  };
+  var visit = function (element, inTable) {
+    if (element.namespaceURI !== HTML || SKIPPED.test(element.tagName)) return;
+    var style = getComputedStyle(element);
+    if (style.display === 'none') return;
+    if (BREAK.test(style.breakBefore) || BREAK.test(style.breakAfter)) forced = true;
+    var tag = element.tagName;
+    if (tag === 'TR') {
+      var rowHeight = element.getBoundingClientRect().height;
+      found.push({ kind: 'row', element: element, whole: rowHeight <= tallest });
+      return;
+    }
+    if (tag === 'TABLE' && !inTable) found.push({ kind: 'table', element: element });
+    var table = tag === 'TABLE' || tag === 'THEAD' || tag === 'TBODY' || tag === 'TFOOT';
+    if (!table && style.display !== 'contents') {
+      if (element.getClientRects().length === 0) return;
+      var blocks = false;
+      for (var c = 0; c < element.children.length && !blocks; c++) {
+        var child = element.children[c];
+        if (child.namespaceURI === HTML && !SKIPPED.test(child.tagName))
+          blocks = BLOCK_LEVEL.test(getComputedStyle(child).display);
+      }
+      var height = element.getBoundingClientRect().height;
+      var small = height > 0 && height <= tallest;
+      var compact = height <= tallest / 4 && element !== document.body && !element.querySelector('table');
+      if (!blocks || (small && (compact || sideBySide(style) || (kept && element.matches(kept))))) {
+        found.push({ kind: 'block', element: element, whole: small });
+        return;
+      }
+    }
+    for (var node = element.firstChild; node; node = node.nextSibling) {
+      if (node.nodeType === Node.ELEMENT_NODE) visit(node, inTable || table);
+      else if (node.nodeType === Node.TEXT_NODE && /\S/.test(node.data) && !table)
+        found.push({ kind: 'text', node: node, whole: false });
+    }
+  };
+  if (document.body) visit(document.body, false);
+  return { blocks: found, forced: forced };
+})js"_s;
 }
 
-std::optional<PrintedDocument> PrintedDocument::fromJson(const QString& json, int pages)
+QString PrintedDocument::script(double pageHeight, double tallestWhole, bool firstPageOnly)
+{
+    // Blocks beside or above the page, or of a pixel, are not printed: only
+    // rows count there, as rows that lie outside the pages.
+    return uR"js((function () {
+  var PAGE = %1, FIRST_ONLY = %3, WIDTH = document.documentElement.clientWidth;
+  var read = (%4)(%2, '');
+  var outside = 0, marks = [];
+  var linesOf = function (text) { return text.split('\n'); };
+  for (var i = 0; i < read.blocks.length; i++) {
+    var block = read.blocks[i];
+    if (block.kind === 'table') continue;
+    var box;
+    if (block.kind === 'text') {
+      var range = document.createRange();
+      range.selectNodeContents(block.node);
+      box = range.getBoundingClientRect();
+    } else {
+      box = block.element.getBoundingClientRect();
+    }
+    var top = box.top + window.scrollY, bottom = box.bottom + window.scrollY;
+    var text = block.kind === 'text' ? block.node.data : block.element.innerText;
+    if (!/[\p{L}\p{N}]/u.test(text)) continue;
+    if (block.kind === 'row') {
+      if (top < 0 || (FIRST_ONLY && top >= PAGE)) { outside++; continue; }
+      text = '';
+      for (var c = 0; c < block.element.cells.length; c++) text += block.element.cells[c].innerText + '\n';
+    } else {
+      if (bottom <= 0 || box.right <= 0 || box.left >= WIDTH || (box.width <= 1 && box.height <= 1)) continue;
+      if (FIRST_ONLY && bottom > PAGE + 1) continue;
+    }
+    marks.push({ top: top, order: marks.length, row: block.kind === 'row', whole: block.whole, text: text });
+  }
+  marks.sort(function (a, b) { return a.top - b.top || a.order - b.order; });
+  var body = document.body;
+  return JSON.stringify({ outside: outside, blocks: marks, forced: read.forced,
+                          text: !!body && /[\p{L}\p{N}]/u.test(body.innerText) });
+})())js"_s.arg(pageHeight)
+        .arg(tallestWhole)
+        .arg(firstPageOnly ? u"true"_s : u"false"_s)
+        .arg(blocksFunction());
+}
+
+namespace {
+
+bool isRightToLeft(const QString& text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar character) {
+        return character.direction() == QChar::DirR || character.direction() == QChar::DirAL;
+    });
+}
+
+} // namespace
+
+std::optional<PrintedDocument> PrintedDocument::fromJson(const QString& json)
 {
     const QJsonDocument parsed = QJsonDocument::fromJson(json.toUtf8());
     if (!parsed.isObject())
         return std::nullopt;
     const QJsonObject object = parsed.object();
-    if (!object.value(u"outside"_s).isDouble() || !object.value(u"rows"_s).isArray() ||
-        !object.value(u"text"_s).isBool())
+    if (!object.value(u"outside"_s).isDouble() || !object.value(u"blocks"_s).isArray() ||
+        !object.value(u"text"_s).isBool() || !object.value(u"forced"_s).isBool())
         return std::nullopt;
     PrintedDocument document;
-    document.pages = pages;
     document.rowsOutside = object.value(u"outside"_s).toInt();
     document.hasText = object.value(u"text"_s).toBool();
-    const QJsonArray rows = object.value(u"rows"_s).toArray();
-    document.rows.reserve(rows.size());
-    for (const QJsonValue& value : rows) {
-        Row row;
-        row.page = value.toObject().value(u"page"_s).toInt(-1);
-        if (row.page < 0 || row.page >= pages)
-            return std::nullopt;
-        for (const QJsonValue& line : value.toObject().value(u"lines"_s).toArray()) {
-            const QString kept = comparable(line.toString());
-            if (!kept.isEmpty())
-                row.lines.append(kept);
+    document.breaksPages = object.value(u"forced"_s).toBool();
+    const QJsonArray blocks = object.value(u"blocks"_s).toArray();
+    document.blocks.reserve(blocks.size());
+    static const QRegularExpression blanks(u"\\s+"_s);
+    for (const QJsonValue& value : blocks) {
+        const QJsonObject read = value.toObject();
+        Block block;
+        block.row = read.value(u"row"_s).toBool();
+        const QString text = read.value(u"text"_s).toString();
+        block.shown = text.simplified();
+        if (read.value(u"whole"_s).toBool()) {
+            QStringList lines;
+            for (const QString& line : text.split(u'\n')) {
+                // Words of right-to-left text read back in the order they are drawn, from the left.
+                const QStringList pieces = isRightToLeft(line) ? line.split(blanks) : QStringList{line};
+                for (const QString& piece : pieces) {
+                    const QString kept = comparable(piece);
+                    if (!kept.isEmpty())
+                        lines.append(kept);
+                }
+            }
+            if (!lines.isEmpty())
+                block.parts.append(lines);
+        } else {
+            for (const QString& word : text.split(blanks, Qt::SkipEmptyParts)) {
+                const QString kept = comparable(word);
+                if (!kept.isEmpty())
+                    block.parts.append(QStringList{kept});
+            }
         }
-        document.rows.append(row);
+        if (!block.parts.isEmpty())
+            document.blocks.append(block);
     }
     return document;
 }
@@ -73,16 +183,16 @@ bool holdsText(QPdfDocument& document)
     return false;
 }
 
-// The lines of the printed pages not yet claimed by a row. Rows often share
-// lines ("€ 70,00 / uur"), so a line is counted on its page and each row
-// takes its own: a row whose second line went to the next page leaves its
-// page one short.
+// The lines of the printed pages not yet claimed by a block. Blocks often
+// share lines ("€ 70,00 / uur"), so a line is counted on its page and each
+// block takes its own: a row whose second line went to the next page leaves
+// its page one short.
 class PrintedLines
 {
 public:
     explicit PrintedLines(QPdfDocument& document) : m_document(document) {}
 
-    // Takes the row's lines from `page` when all of them are left there.
+    // Takes the lines from `page` when all of them are left there.
     bool take(int page, const QStringList& lines)
     {
         if (page < 0 || page >= m_document.pageCount())
@@ -118,19 +228,25 @@ private:
     QHash<std::pair<int, QString>, int> m_left;
 };
 
+QString shortened(const QString& text)
+{
+    constexpr qsizetype longest = 80;
+    return text.size() <= longest ? text : text.left(longest) + u'…';
+}
+
 } // namespace
 
 QString PrintedDocument::comparable(const QString& text)
 {
     QString kept;
     for (const QChar character : text.normalized(QString::NormalizationForm_KC)) {
-        if (character.unicode() < 128 && character.isLetterOrNumber())
+        if (character.isLetterOrNumber())
             kept.append(character);
     }
     return kept;
 }
 
-QString PrintedDocument::check(const QByteArray& pdf) const
+QString PrintedDocument::check(const QByteArray& pdf, std::optional<int> pages) const
 {
     if (rowsOutside > 0)
         return u"%1 table rows lie outside the printed pages"_s.arg(rowsOutside);
@@ -141,23 +257,28 @@ QString PrintedDocument::check(const QByteArray& pdf) const
     document.load(&buffer);
     if (document.status() != QPdfDocument::Status::Ready)
         return u"the printed PDF cannot be read"_s;
-    if (document.pageCount() != pages)
-        return u"the printed PDF holds %1 pages instead of %2"_s.arg(document.pageCount()).arg(pages);
+    if (pages && document.pageCount() != *pages)
+        return u"the printed PDF holds %1 pages instead of %2"_s.arg(document.pageCount()).arg(*pages);
     if (hasText && !holdsText(document))
         return u"the printed PDF holds no text"_s;
-    // The engine may set a row a little lower than the page showed it, or
-    // higher: a row is looked for whole on its page, then on the next, then
-    // on the one before.
+    // The blocks come in the order they are laid out, so each is looked for
+    // from the page of the one before it on (or the page before that, for
+    // blocks side by side), whole on one page.
     PrintedLines printed(document);
-    for (qsizetype index = 0; index < rows.size(); ++index) {
-        const Row& row = rows.at(index);
-        if (row.lines.isEmpty())
-            continue;
-        if (!printed.take(row.page, row.lines) && !printed.take(row.page + 1, row.lines) &&
-            !printed.take(row.page - 1, row.lines))
-            return u"the printed PDF cuts or misses row %1 (\"%2\") of page %3"_s.arg(index + 1)
-                .arg(row.lines.join(u' '))
-                .arg(row.page + 1);
+    int page = 0;
+    int row = 0;
+    for (const Block& block : blocks) {
+        row += block.row ? 1 : 0;
+        for (const QStringList& part : block.parts) {
+            int found = std::max(0, page - 1);
+            while (found < document.pageCount() && !printed.take(found, part))
+                ++found;
+            if (found == document.pageCount()) {
+                const QString what = block.row ? u"row %1"_s.arg(row) : u"a block"_s;
+                return u"the printed PDF cuts or misses %1 (\"%2\")"_s.arg(what, shortened(block.shown));
+            }
+            page = found;
+        }
     }
     return QString();
 }

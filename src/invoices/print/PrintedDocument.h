@@ -8,36 +8,52 @@
 #include <optional>
 
 // What a loaded invoice document shows, read from the page before it is
-// printed: where its table rows lie and the lines of text each row shows.
-// check() then tells whether a printed PDF holds it all: the pages asked for,
-// every row whole on one page (all its lines there together: its own page, or
-// the one after or before it), and some text when the document has any.
+// printed: its blocks of text in the order they are laid out (table rows,
+// rows laid out otherwise, and every other block that holds text), each with
+// the text it shows. check() then tells whether a printed PDF holds it all:
+// every block in order, each whole on one page (a block taller than a page
+// word by word), and some text when the document has any.
 class PrintedDocument
 {
 public:
-    struct Row
+    struct Block
     {
-        int page = 0; // from 0
-        QStringList lines;
+        bool row = false; // a table row
+        // What must be found together on one page: the block's lines, or
+        // for a block taller than a page, each of its words on its own.
+        QList<QStringList> parts;
+        QString shown; // the block's text, for the reason of a failure
     };
 
-    int pages = 1;
-    // Rows that begin above the first page or below the last.
+    // Table rows that begin above the first page (or below it, when only
+    // the first page is printed).
     int rowsOutside = 0;
-    QList<Row> rows;
+    QList<Block> blocks;
     bool hasText = false;
+    // Whether the document asks for a page break of its own.
+    bool breaksPages = false;
 
-    // The script that reads it, as JSON text, for a print of `pages` pages
-    // of `pageHeight` CSS pixels each.
-    static QString script(int pages, double pageHeight);
+    // The script that finds a document's blocks of text: a function of two
+    // arguments, the tallest block kept whole on a page and a selector of
+    // further blocks kept whole, that answers the blocks (kind "table",
+    // "row", "block" or "text", with the element or text node, and whether
+    // a block is kept whole) in document order and whether the document
+    // breaks pages itself (forced). Shared with the pagination.
+    static QString blocksFunction();
+    // The script that reads the document, as JSON text: all of it, or with
+    // `firstPageOnly` what lies wholly on the first page of `pageHeight`
+    // CSS pixels, as a print of that one page shows it.
+    static QString script(double pageHeight, double tallestWhole, bool firstPageOnly);
     // The script's answer; none when it is not one.
-    static std::optional<PrintedDocument> fromJson(const QString& json, int pages);
+    static std::optional<PrintedDocument> fromJson(const QString& json);
 
-    // Why `pdf` does not hold the document; empty when it does.
-    QString check(const QByteArray& pdf) const;
+    // Why `pdf` does not hold the document; empty when it does. With
+    // `pages`, the PDF must have that many pages.
+    QString check(const QByteArray& pdf, std::optional<int> pages = std::nullopt) const;
 
-    // The text as the check compares it: compatibility forms, and nothing but
-    // ASCII letters and digits (blanks, separators and signs print in ways
-    // that do not read back alike).
+    // The text as the check compares it: compatibility forms (which also
+    // undo the joined forms of Arabic letters), and nothing but letters and
+    // digits of any script (blanks, separators, signs and accents print in
+    // ways that do not read back alike).
     static QString comparable(const QString& text);
 };
