@@ -14,6 +14,7 @@
 #include "records/UserDefaults.h"
 #include "text/FeatureTexts.h"
 #include "text/Loc.h"
+#include "text/TextFill.h"
 
 #include <QCoro/QCoroTimer>
 #include <QDeadlineTimer>
@@ -330,11 +331,17 @@ void AuthStore::signOutHere()
 {
     // Recorded before anything is asked of the keychain.
     const QStringList items = signedOutItems();
-    PendingSignOut::add(m_userId, items);
+    const bool recorded = PendingSignOut::add(m_userId, items);
     const quint64 mark = ++m_signOutMark;
     if (m_userId)
         forgetAccount(*m_userId);
     endLocalSession();
+    // Then only the keyring's removals end the session for good: a quit
+    // before them leaves it to be restored.
+    if (!recorded)
+        setLastError(
+            TextFill::braces(signInMessageText(QStringLiteral("signOutNotRecorded"), Loc::currentCode()),
+                             {{QStringLiteral("file"), UserDefaults::open().fileName()}}));
     for (const QString& item : items)
         removeSignedOutItem(item, mark);
 }

@@ -14,7 +14,7 @@ const QString pendingItemsKey = QStringLiteral("items");
 const QString pendingUnlistedKey = QStringLiteral("unlisted");
 const QString pendingSignedOutKey = QStringLiteral("signedOut");
 
-void storeRecord(const PendingSignOut::Record& record)
+bool storeRecord(const PendingSignOut::Record& record)
 {
     QSettings settings = UserDefaults::open();
     settings.remove(pendingSignOutGroup);
@@ -27,8 +27,10 @@ void storeRecord(const PendingSignOut::Record& record)
     }
     // On disk before the program can end.
     settings.sync();
-    if (settings.status() != QSettings::NoError)
-        qCWarning(lcPendingSignOut) << "The sign-out's record could not be written to" << settings.fileName();
+    if (settings.status() == QSettings::NoError)
+        return true;
+    qCWarning(lcPendingSignOut) << "The sign-out's record could not be written to" << settings.fileName();
+    return false;
 }
 
 void appendOnce(QStringList& list, const QString& value)
@@ -50,7 +52,7 @@ Record stored()
                   settings.value(pendingSignedOutKey).toStringList()};
 }
 
-void add(const std::optional<QString>& userId, const QStringList& items)
+bool add(const std::optional<QString>& userId, const QStringList& items)
 {
     Record record = stored();
     for (const QString& item : items)
@@ -59,7 +61,7 @@ void add(const std::optional<QString>& userId, const QStringList& items)
         appendOnce(record.unlisted, *userId);
         appendOnce(record.signedOut, *userId);
     }
-    storeRecord(record);
+    return storeRecord(record);
 }
 
 void itemRemoved(const QString& item)

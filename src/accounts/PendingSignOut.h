@@ -27,8 +27,9 @@ struct Record
 
 Record stored();
 
-// The user signs out of `userId` (none: a session without a known id), and `items` are to go.
-void add(const std::optional<QString>& userId, const QStringList& items);
+// The user signs out of `userId` (none: a session without a known id), and
+// `items` are to go. False when the settings could not be written.
+bool add(const std::optional<QString>& userId, const QStringList& items);
 // The keychain confirmed that `item` is gone. With the session's item, the
 // sessions signed out of are gone too.
 void itemRemoved(const QString& item);

@@ -6,6 +6,7 @@
 #include "records/MoneyRounding.h"
 #include "store/AppStore.h"
 #include "trips/TravelSettings.h"
+#include "trips/TripFormat.h"
 
 #include <algorithm>
 
@@ -228,7 +229,8 @@ Result compose(const AppStore& store, const Choices& choices)
         TravelSettings::parse(store.profile() ? store.profile()->travel : std::nullopt).ratePerKm;
     const Travel::Composer travel = Travel::composer(
         projects, result.selectedProjectIds(), choices.skipTravel, trips.trips(), window.from, window.to,
-        trips.billedTripIds(), ratePerKm, TravelArea::travelLabels(choices.lang));
+        trips.billedTripIds(), ratePerKm, TravelArea::travelLabels(choices.lang),
+        [lang = choices.lang](double km) { return TripFormat::kmNumber(km, lang); });
     result.travelByProject = travel.byProject;
     result.travel = travel.lines;
     return result;

@@ -4,7 +4,8 @@ namespace {
 
 // Why a sign-in or a confirmation mail failed, the resend-confirmation
 // button, why a signed-in session ended, what became of the password of a
-// remember-me sign-in, and a sign-out the keyring did not finish. "{n}" is filled by the caller.
+// remember-me sign-in, a sign-out the keyring did not finish, and one whose record could not be
+// written. "{n}" and "{file}" are filled by the caller.
 
 constexpr TextEntry signInMessageTextsEnglish[] = {
     {u"errInvalidCredentials", u"Wrong email or password."},
@@ -29,6 +30,10 @@ constexpr TextEntry signInMessageTextsEnglish[] = {
      u"Your last sign-out is not finished: the keyring (Secret Service) did not remove "
      u"the saved sign-in. That account stays signed out; Vornelo tries again at the next "
      u"start."},
+    {u"signOutNotRecorded",
+     u"Your sign-out could not be recorded: Vornelo cannot write its settings file ({file}). "
+     u"The keyring (Secret Service) is removing the saved sign-in; if Vornelo is closed before "
+     u"it has, that account is signed in again at the next start."},
 };
 
 constexpr TextEntry signInMessageTextsDutch[] = {
@@ -57,6 +62,11 @@ constexpr TextEntry signInMessageTextsDutch[] = {
      u"Je laatste afmelding is niet voltooid: de sleutelbos (Secret Service) heeft de "
      u"bewaarde aanmelding niet verwijderd. Dat account blijft afgemeld; Vornelo probeert "
      u"het bij de volgende start opnieuw."},
+    {u"signOutNotRecorded",
+     u"Je afmelding kon niet worden vastgelegd: Vornelo kan zijn instellingenbestand ({file}) "
+     u"niet schrijven. De sleutelbos (Secret Service) verwijdert de bewaarde aanmelding; wordt "
+     u"Vornelo gesloten voordat dat klaar is, dan wordt dat account bij de volgende start weer "
+     u"aangemeld."},
 };
 
 constexpr TextEntry signInMessageTextsGerman[] = {
@@ -86,6 +96,11 @@ constexpr TextEntry signInMessageTextsGerman[] = {
      u"Deine letzte Abmeldung ist nicht abgeschlossen: Der Schlüsselbund (Secret Service) hat "
      u"die gespeicherte Anmeldung nicht entfernt. Dieses Konto bleibt abgemeldet; Vornelo "
      u"versucht es beim nächsten Start erneut."},
+    {u"signOutNotRecorded",
+     u"Deine Abmeldung konnte nicht festgehalten werden: Vornelo kann seine Einstellungsdatei "
+     u"({file}) nicht schreiben. Der Schlüsselbund (Secret Service) entfernt die gespeicherte "
+     u"Anmeldung; wird Vornelo vorher geschlossen, ist dieses Konto beim nächsten Start wieder "
+     u"angemeldet."},
 };
 
 constexpr TextEntry signInMessageTextsFrench[] = {
@@ -115,6 +130,10 @@ constexpr TextEntry signInMessageTextsFrench[] = {
      u"Votre dernière déconnexion n'est pas terminée : le trousseau (Secret Service) n'a pas "
      u"supprimé la connexion enregistrée. Ce compte reste déconnecté ; Vornelo réessaiera au "
      u"prochain démarrage."},
+    {u"signOutNotRecorded",
+     u"Votre déconnexion n’a pas pu être enregistrée : Vornelo ne peut pas écrire son fichier "
+     u"de réglages ({file}). Le trousseau (Secret Service) supprime la connexion enregistrée ; "
+     u"si Vornelo est fermé avant, ce compte sera de nouveau connecté au prochain démarrage."},
 };
 
 constexpr TextEntry signInMessageTextsSpanish[] = {
@@ -143,6 +162,11 @@ constexpr TextEntry signInMessageTextsSpanish[] = {
      u"Tu último cierre de sesión no ha terminado: el llavero (Secret Service) no eliminó el "
      u"inicio de sesión guardado. Esa cuenta sigue con la sesión cerrada; Vornelo lo volverá a "
      u"intentar en el próximo inicio."},
+    {u"signOutNotRecorded",
+     u"No se pudo registrar tu cierre de sesión: Vornelo no puede escribir su archivo de "
+     u"ajustes ({file}). El llavero (Secret Service) está eliminando el inicio de sesión "
+     u"guardado; si Vornelo se cierra antes, esa cuenta volverá a iniciar sesión en el próximo "
+     u"inicio."},
 };
 
 constexpr TextEntry signInMessageTextsItalian[] = {
@@ -171,6 +195,11 @@ constexpr TextEntry signInMessageTextsItalian[] = {
      u"La tua ultima disconnessione non è completa: il portachiavi (Secret Service) non ha "
      u"rimosso l'accesso salvato. Quell'account resta disconnesso; Vornelo riproverà al "
      u"prossimo avvio."},
+    {u"signOutNotRecorded",
+     u"Non è stato possibile registrare la tua disconnessione: Vornelo non riesce a scrivere il "
+     u"suo file di impostazioni ({file}). Il portachiavi (Secret Service) sta rimuovendo "
+     u"l’accesso salvato; se Vornelo viene chiuso prima, quell’account sarà di nuovo connesso "
+     u"al prossimo avvio."},
 };
 
 constexpr TextEntry signInMessageTextsPortuguese[] = {
@@ -199,6 +228,11 @@ constexpr TextEntry signInMessageTextsPortuguese[] = {
      u"A tua última saída não terminou: o porta-chaves (Secret Service) não removeu o início "
      u"de sessão guardado. Essa conta continua com a sessão terminada; o Vornelo tenta de novo "
      u"no próximo arranque."},
+    {u"signOutNotRecorded",
+     u"Não foi possível registar o fim da tua sessão: o Vornelo não consegue escrever o seu "
+     u"ficheiro de definições ({file}). O porta-chaves (Secret Service) está a remover o início "
+     u"de sessão guardado; se o Vornelo for fechado antes, essa conta volta a iniciar sessão no "
+     u"próximo arranque."},
 };
 
 constexpr TextEntry signInMessageTextsJapanese[] = {
@@ -227,6 +261,10 @@ constexpr TextEntry signInMessageTextsJapanese[] = {
      u"前回のサインアウトが完了していません。キーリング（Secret Service）が保存された"
      u"サインイン情報を削除しませんでした。そのアカウントはサインアウトしたままです。Vornelo"
      u"は次回の起動時に再試行します。"},
+    {u"signOutNotRecorded", u"サインアウトを記録できませんでした: Vornelo が設定ファイル ({file}) "
+                            u"に書き込めません。キーリング (Secret Service) "
+                            u"が保存されたサインインを削除しています。完了前に Vornelo "
+                            u"を閉じると、次回の起動時にそのアカウントが再びサインインされます。"},
 };
 
 constexpr TextEntry signInMessageTextsThai[] = {
@@ -249,6 +287,9 @@ constexpr TextEntry signInMessageTextsThai[] = {
     {u"signOutUnfinished",
      u"การออกจากระบบครั้งล่าสุดยังไม่เสร็จ: พวงกุญแจ (Secret Service) ไม่ได้ลบการลงชื่อเข้าใช้ที่บันทึกไว้ "
      u"บัญชีนั้นยังคงออกจากระบบอยู่ Vornelo จะลองอีกครั้งเมื่อเริ่มครั้งถัดไป"},
+    {u"signOutNotRecorded", u"ไม่สามารถบันทึกการออกจากระบบของคุณได้: Vornelo เขียนไฟล์การตั้งค่า ({file}) ไม่ได้ "
+                            u"พวงกุญแจ (Secret Service) กำลังลบการลงชื่อเข้าใช้ที่บันทึกไว้ หากปิด Vornelo "
+                            u"ก่อนที่จะเสร็จ บัญชีนั้นจะลงชื่อเข้าใช้อีกครั้งเมื่อเริ่มครั้งถัดไป"},
 };
 
 } // namespace

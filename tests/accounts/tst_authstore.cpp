@@ -11,7 +11,9 @@
 #include "support/TestMain.h"
 #include "text/FeatureTexts.h"
 #include "text/Loc.h"
+#include "text/TextFill.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHostAddress>
 #include <QProcess>
@@ -133,6 +135,7 @@ private slots:
     void stalledKeyringKeepsTheSessionWhole_data();
     void stalledKeyringKeepsTheSessionWhole();
     void signOutForgetsTheAccount();
+    void unrecordedSignOutIsSaid();
     void accountForgottenWhileTheListIsReadStaysForgotten();
     void signOutRefreshesANearlyExpiredToken();
     void rememberMeSetting();
@@ -919,6 +922,29 @@ void AuthStoreTest::signOutForgetsTheAccount()
     QCOMPARE(made.service->signedOutTokens, QStringList{*access});
     QCOMPARE(made.service->refreshCount, 0);
     QVERIFY_THROWS_EXCEPTION(SupabaseError, awaitTask(m_client->refresh(refresh)));
+}
+
+// The settings cannot be written when the user signs out: until the keyring
+// has removed the session, a quit would leave it to be signed in again at the
+// next start. The user is told so, with the file that could not be written.
+void AuthStoreTest::unrecordedSignOutIsSaid()
+{
+    StoreUnderTest made = makeStore(*m_server);
+    AuthStore& store = *made.store;
+    signedInAccount(store, u"unrecorded"_s);
+
+    // A folder where the settings file belongs: nothing can be written there.
+    const QString settings = UserDefaults::open().fileName();
+    QVERIFY(QFile::remove(settings));
+    QVERIFY(QDir().mkdir(settings));
+    const auto writable = qScopeGuard([settings] {
+        QDir().rmdir(settings);
+        UserDefaults::open().setValue(u"ui_language"_s, u"en"_s);
+    });
+    QCoro::waitFor(store.signOut());
+    QVERIFY(!store.isSignedIn());
+    QCOMPARE(store.lastError().value_or(QString()),
+             TextFill::braces(signInMessageText(u"signOutNotRecorded"_s, u"en"_s), {{u"file"_s, settings}}));
 }
 
 void AuthStoreTest::accountForgottenWhileTheListIsReadStaysForgotten()

@@ -9,8 +9,11 @@
 #include "store/StoreSeed.h"
 #include "support/TestClock.h"
 #include "support/TestMain.h"
+#include "text/Loc.h"
+#include "trips/TripList.h"
 
 #include <QCoro/QCoroTimer>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -97,6 +100,36 @@ private slots:
         QCOMPARE(metadata.vatGroups.size(), 2);
         QVERIFY(metadata.due);
         QVERIFY(!metadata.clientName);
+    }
+
+    // The travel line writes its kilometres as the trips page writes them, in
+    // the language of the words around them.
+    void travelLineWritesKilometresAsTheTripsPage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("English") << u"en"_s << u"1 trip, 10.0 km"_s;
+        QTest::newRow("German") << u"de"_s << u"1 Fahrt, 10,0 km"_s;
+        QTest::newRow("Dutch") << u"nl"_s << u"1 rit, 10,0 km"_s;
+    }
+
+    void travelLineWritesKilometresAsTheTripsPage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, description);
+        Loc::shared().setLang(language);
+        const auto english = qScopeGuard([] { Loc::shared().setLang(u"en"_s); });
+        TestClock clock(ComposerSeed::now());
+        ComposerSeed::make(m_fx.me());
+        ComposerState state(m_fx.store(), m_fx.auth());
+        awaitTask(state.startUp());
+
+        const Composition::Result composition = state.composition();
+        QCOMPARE(composition.travel.size(), 1);
+        QCOMPARE(composition.travel.first().line.description.value_or(QString()), description);
+        QVERIFY(description.endsWith(TripList::kmText(10000, language)));
+        const InvoiceDraft draft = state.liveDraft(composition);
+        QCOMPARE(draft.lines.last().description.value_or(QString()), description);
     }
 
     void openingAComposerUsesUpNoNumber()

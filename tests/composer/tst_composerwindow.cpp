@@ -91,6 +91,15 @@ int rowOf(const TaskTreeModel& model, const QString& title)
     return -1;
 }
 
+// What shows of the composer's scope column.
+QWidget* composerScopeViewport(const ComposerView& composer)
+{
+    QWidget* viewport = composer.brandCard()->parentWidget();
+    while (viewport && !qobject_cast<QScrollArea*>(viewport->parentWidget()))
+        viewport = viewport->parentWidget();
+    return viewport;
+}
+
 } // namespace
 
 class ComposerWindowTest : public QObject
@@ -708,8 +717,69 @@ body { margin: 0; }
         composer.show();
         QVERIFY(QTest::qWaitForWindowExposed(&composer));
         QCOMPARE(composer.isWide(), wide);
-        QCOMPARE(composer.scopeWidth(), scope);
+        // Wider only where its cards need more, and then no wider than that.
+        QVERIFY(composer.scopeWidth() >= scope);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QWidget* viewport = composerScopeViewport(composer);
+        if (composer.scopeWidth() > scope)
+            QCOMPARE(viewport->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly)->width(),
+                     viewport->width());
+        else
+            QCOMPARE(composer.scopeWidth(), scope);
         QVERIFY(composer.metadataPane()->isVisible());
+    }
+
+    // The scope column is as wide as its cards need: no button or amount in
+    // it runs past its edge, in any language, at any width a 1,280 by 720
+    // window gives it.
+    void scopeColumnCutsNothing_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("width");
+        for (const QString& language : {u"de"_s, u"en"_s, u"nl"_s}) {
+            for (const int width : {900, 1080, 1280})
+                QTest::addRow("%s, %d", qPrintable(language), width) << language << width;
+        }
+    }
+
+    void scopeColumnCutsNothing()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, width);
+        Loc::shared().setLang(language);
+        const auto english = qScopeGuard([] { Loc::shared().setLang(u"en"_s); });
+        TestClock clock(ComposerSeed::now());
+        ComposerSeed::make(m_fx.me());
+        ComposerView composer(m_fx.store(), m_fx.auth(), false);
+        composer.resize(width, 700);
+        composer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&composer));
+        QTRY_COMPARE(composer.state().fields().selectedTaskIds.size(), 4);
+        QTRY_VERIFY(!composer.state().fields().working && composer.state().billingStateReady());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+
+        QWidget* viewport = composerScopeViewport(composer);
+        QVERIFY(viewport);
+        const auto cutControls = [viewport] {
+            QStringList cut;
+            for (QWidget* control : viewport->findChildren<QWidget*>()) {
+                if (!control->isVisible() || qobject_cast<QScrollBar*>(control))
+                    continue;
+                const int right = control->mapTo(viewport, QPoint(control->width(), 0)).x();
+                const auto* button = qobject_cast<QPushButton*>(control);
+                if (right > viewport->width() || (button && button->width() < button->sizeHint().width()))
+                    cut.append(u"%1 \"%2\" ends at %3 of %4"_s
+                                   .arg(QString::fromLatin1(control->metaObject()->className()),
+                                        button ? button->text() : control->accessibleName())
+                                   .arg(right)
+                                   .arg(viewport->width()));
+            }
+            return cut;
+        };
+        // The column follows a change of its cards one layout pass later.
+        QTRY_VERIFY2(cutControls().isEmpty(), qPrintable(cutControls().join(u"\n"_s)));
+        // The task tree among them, whose rows end in their amounts.
+        QVERIFY(composer.taskCard()->tree()->isVisible());
     }
 
     void composerTakesTheActiveTemplateUntilTheUserChooses()

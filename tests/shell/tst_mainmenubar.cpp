@@ -2,7 +2,8 @@
 // the interface language, relabelled when the language changes while the
 // window is open; the File menu's new-project entry and Ctrl+N; its text
 // readable on its ground in the light and the dark look, also when the
-// desktop's own colours are the other way round; pictures with a menu open.
+// desktop's own colours are the other way round; pictures with a menu open;
+// the main view a language change makes anew handed on as the first was.
 #include "projects/views/NewProjectSheet.h"
 #include "shell/SessionFlow.h"
 #include "shell/views/MainView.h"
@@ -19,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QTest>
 
 #include <algorithm>
@@ -99,6 +101,7 @@ private slots:
     void newProjectFromTheFileMenu_data();
     void newProjectFromTheFileMenu();
     void newProjectOnlyWithASession();
+    void languageChangeHandsOnTheNewMainView();
     void textStandsOutFromItsGround_data();
     void textStandsOutFromItsGround();
     void pictures_data() { UiTest::addLookRows(); }
@@ -225,6 +228,27 @@ void MainMenuBarTest::newProjectOnlyWithASession()
     awaitTask(m_fx.auth().signOut());
     QTRY_VERIFY(shown.window.rootView() && shown.window.rootView()->signInScreen());
     QTRY_VERIFY(!entry->isEnabled());
+}
+
+// What runs beside the main view (the AI sessions page and its sidebar entry,
+// the hot key) attaches to each main view the window hands on: also to the
+// one a change of language builds while signed in.
+void MainMenuBarTest::languageChangeHandsOnTheNewMainView()
+{
+    ShownWindow shown(m_fx, true);
+    QVERIFY(QTest::qWaitForWindowActive(&shown.window));
+    QTRY_VERIFY_WITH_TIMEOUT(shown.signedIn(), 20000);
+    QList<QPointer<MainView>> handed;
+    connect(&shown.window, &MainWindow::mainViewCreated, this,
+            [&handed](MainView* view) { handed.append(view); });
+    for (const QString& language : {u"de"_s, u"nl"_s}) {
+        const QPointer<MainView> before = shown.window.mainView();
+        Loc::shared().setLang(language);
+        QTRY_VERIFY(!before && shown.window.mainView());
+        QVERIFY(!handed.isEmpty());
+        QCOMPARE(handed.constLast().data(), shown.window.mainView());
+    }
+    QCOMPARE(handed.size(), 2);
 }
 
 void MainMenuBarTest::textStandsOutFromItsGround_data()

@@ -91,6 +91,7 @@ private slots:
     void appearanceButtonCycles();
     void personMenu_data();
     void personMenu();
+    void failedSwitchShowsInTheBanner();
     void anotherProjectClosesTheTask();
     void activeWindowReloadsStaleData_data();
     void activeWindowReloadsStaleData();
@@ -460,6 +461,37 @@ void MainViewTest::personMenu()
     m_actions->fillAccountMenu(&accounts);
     QCOMPARE(menuTexts(accounts), (QStringList{m_fx.me().email, u"--"_s, u"Add another account…"_s}));
     QVERIFY(!accounts.actions().first()->isEnabled());
+}
+
+// A remembered account whose session the server ended: choosing it keeps
+// the session shown, and the banner says why the switch did not happen.
+void MainViewTest::failedSwitchShowsInTheBanner()
+{
+    const RememberedAccount ended{u"00000000-0000-0000-0000-00000000e4d0"_s, u"ended@example.com"_s,
+                                  u"ended-by-the-server"_s};
+    QVERIFY(QCoro::waitFor(Keychain::set(KeychainItems::accounts(), RememberedAccount::encodeList({ended}))));
+    m_fx.reset();
+    showMainView();
+    QTRY_VERIFY(m_fx.auth().accounts().contains(ended));
+    const QString signedIn = m_fx.me().email;
+
+    QMenu accounts;
+    m_actions->fillAccountMenu(&accounts);
+    QAction* entry = nullptr;
+    for (QAction* action : accounts.actions()) {
+        if (action->text() == ended.email)
+            entry = action;
+    }
+    QVERIFY(entry);
+    entry->trigger();
+    ErrorBanner* banner = m_view->errorBanner();
+    QTRY_VERIFY(banner->isVisible());
+    QCOMPARE(
+        banner->textLabel()->text(),
+        u"Couldn't switch to ended@example.com. That account's session expired - sign in to it again."_s);
+    QVERIFY(m_fx.auth().isSignedIn());
+    QCOMPARE(m_fx.auth().email(), signedIn);
+    QVERIFY(m_view->isVisible());
 }
 
 void MainViewTest::anotherProjectClosesTheTask()

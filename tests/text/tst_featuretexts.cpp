@@ -85,7 +85,7 @@ private slots:
         QTest::newRow("composer") << "composer" << 56;
         QTest::newRow("consent") << "consent" << 26;
         QTest::newRow("amount checks") << "amountCheck" << 4;
-        QTest::newRow("sign-in messages") << "signInMessage" << 14;
+        QTest::newRow("sign-in messages") << "signInMessage" << 15;
         QTest::newRow("invoice archive") << "invoiceArchive" << 53;
         QTest::newRow("invoice preview") << "invoiceRender" << 3;
         QTest::newRow("calendar import") << "calendarImport" << 21;

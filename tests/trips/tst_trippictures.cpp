@@ -100,6 +100,17 @@ private slots:
         const QString suffix = UiTest::lookSuffix(scheme, language);
         TestClock clock(tripPicturesNow);
         m_fx.reset();
+        {
+            // No trips yet: the page says what comes here.
+            awaitTask(m_fx.store().sync().refreshAll(m_fx.auth()));
+            TripsView empty(m_fx.store(), m_fx.auth());
+            m_fx.store().view().setSidebarSelection(ViewState::SidebarSelection::trips());
+            empty.resize(900, 640);
+            empty.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&empty));
+            QTRY_VERIFY(empty.emptyState()->isVisible() && Screenshots::laidOut(&empty));
+            QVERIFY(!Screenshots::save(&empty, u"trips-empty"_s + suffix).isNull());
+        }
         const TestUser& me = m_fx.me();
         const Project project = StoreFixture::insertProject(me, u"Harbour renovation"_s);
         const Client client = StoreFixture::insertRow<Client>(

@@ -640,6 +640,45 @@ private slots:
         QVERIFY(store().lastError().value_or(QString()).startsWith(u"Export failed: "_s));
     }
 
+    // The empty page's texts wrap within their width, and every line of them shows.
+    void emptyPageShowsItsWholeText_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("width");
+        for (const QString& language : {u"en"_s, u"de"_s, u"nl"_s}) {
+            for (const int width : {700, 900, 1280})
+                QTest::addRow("%s, %d", qPrintable(language), width) << language << width;
+        }
+    }
+
+    void emptyPageShowsItsWholeText()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, width);
+        Loc::shared().setLang(language);
+        const auto english = qScopeGuard([] { Loc::shared().setLang(u"en"_s); });
+        TripsView page(store(), m_fx.auth());
+        store().view().setSidebarSelection(ViewState::SidebarSelection::trips());
+        page.resize(width, 700);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        reload();
+        QTRY_VERIFY(page.emptyState()->isVisible());
+        QTRY_VERIFY(Screenshots::laidOut(&page));
+        int wrapped = 0;
+        for (const QLabel* text : page.emptyState()->findChildren<QLabel*>()) {
+            if (!text->isVisible() || !text->wordWrap())
+                continue;
+            ++wrapped;
+            QVERIFY2(text->height() >= text->heightForWidth(text->width()),
+                     qPrintable(u"%1: %2 px high, its lines take %3"_s.arg(text->text())
+                                    .arg(text->height())
+                                    .arg(text->heightForWidth(text->width()))));
+            QVERIFY(text->geometry().right() < page.emptyState()->width());
+        }
+        QVERIFY(wrapped > 0);
+    }
+
     void detailSheetSavesTextsAndChoices()
     {
         TestClock clock(tripScreensNow);

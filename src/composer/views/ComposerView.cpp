@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -82,6 +83,8 @@ ComposerView::ComposerView(AppStore& store, AuthStore& auth, bool preview, QWidg
     scopeLayout->addWidget(new Card(m_tasks));
     scopeLayout->addStretch(1);
     m_scope->setWidget(scopeColumn);
+    // Its cards' texts and amounts change after each refresh: the column follows what they need.
+    scopeColumn->installEventFilter(this);
 
     auto* previewLayout = new QVBoxLayout(m_previewHolder);
     previewLayout->setContentsMargins(16, 16, 16, 16);
@@ -108,7 +111,7 @@ ComposerView::ComposerView(AppStore& store, AuthStore& auth, bool preview, QWidg
     m_previewScroll->setWidget(m_previewHolder);
     m_metadataScroll->setWidget(m_metadata);
     m_narrowScroll->hide();
-    m_scope->setFixedWidth(340);
+    m_scope->setFixedWidth(scopeDesignWidth);
 
     m_toast->setParent(this);
     m_toast->setAlignment(Qt::AlignCenter);
@@ -209,6 +212,7 @@ void ComposerView::showFrame(const ComposerFrame& frame)
         placeToast();
         m_toast->raise();
     }
+    fitScope();
 }
 
 // Scrolls the invoice's data to the message above its buttons, laid out
@@ -236,9 +240,15 @@ void ComposerView::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     const int available = event->size().width();
     arrange(available >= wideWidth);
-    if (!m_wide)
-        m_scope->setFixedWidth(std::min(int(available * 0.36), 320));
+    fitScope();
     placeToast();
+}
+
+bool ComposerView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::LayoutRequest && watched == m_scope->widget())
+        fitScope();
+    return QWidget::eventFilter(watched, event);
 }
 
 void ComposerView::showEvent(QShowEvent* event)
@@ -258,7 +268,6 @@ void ComposerView::arrange(bool wide)
         narrowLayout->removeWidget(m_metadata);
         m_previewScroll->setWidget(m_previewHolder);
         m_metadataScroll->setWidget(m_metadata);
-        m_scope->setFixedWidth(340);
     } else {
         m_previewScroll->takeWidget();
         m_metadataScroll->takeWidget();
@@ -269,6 +278,21 @@ void ComposerView::arrange(bool wide)
     m_previewScroll->setVisible(wide);
     m_metadataScroll->setVisible(wide);
     m_narrowScroll->setVisible(!wide);
+}
+
+// The scope column is as wide as the design asks, or as its cards need when
+// their texts are longer (German labels, large amounts), so that nothing in
+// it is cut at its edge; it never takes the room the other columns need.
+void ComposerView::fitScope()
+{
+    const int available = width();
+    const int design = m_wide ? scopeDesignWidth : std::min(int(available * 0.36), narrowScopeDesignWidth);
+    const int widest = m_wide ? available - m_metadataScroll->width() - widePreviewMinimum : available / 2;
+    const int needed =
+        m_scope->widget()->minimumSizeHint().width() + m_scope->verticalScrollBar()->sizeHint().width();
+    const int fitted = std::max(design, std::min(needed, widest));
+    if (m_scope->width() != fitted || m_scope->minimumWidth() != fitted)
+        m_scope->setFixedWidth(fitted);
 }
 
 void ComposerView::openCompanySearch()

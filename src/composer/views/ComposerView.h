@@ -38,6 +38,12 @@ public:
     void setExportHandler(ComposerExportHandler handler) { m_exportHandler = std::move(handler); }
 
     static constexpr int wideWidth = 1080;
+    // The scope column's width when its cards fit in it: beside the other
+    // two columns, and beside the stacked column below wideWidth.
+    static constexpr int scopeDesignWidth = 340;
+    static constexpr int narrowScopeDesignWidth = 320;
+    // What a wide composer leaves the preview at least when the scope column grows.
+    static constexpr int widePreviewMinimum = 320;
     bool isWide() const { return m_wide; }
     int scopeWidth() const;
 
@@ -55,10 +61,12 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void scheduleRefresh();
     void arrange(bool wide);
+    void fitScope();
     void openCompanySearch();
     void showFrame(const ComposerFrame& frame);
     void placeToast();

@@ -31,6 +31,12 @@ MainWindow::MainWindow(SessionFlow& session, QWidget* parent)
         connect(root, &RootView::mainViewCreated, this, &MainWindow::mainViewCreated);
         return root;
     });
+    // A root view built anew for another language makes the main view of a
+    // signed-in session as it is made, before the connection above.
+    connect(m_root, &RootLocalized::contentRebuilt, this, [this] {
+        if (MainView* view = mainView())
+            emit mainViewCreated(view);
+    });
     // On a screen too small for the minimum, the window's minimum gives way
     // (ScreenFit) and the views scroll below their bars.
     setCentralWidget(m_root);

@@ -5,6 +5,7 @@
 #include "platform/icons/Symbols.h"
 #include "records/UserDefaults.h"
 #include "shell/AppearanceSetting.h"
+#include "store/Alive.h"
 #include "store/AppStore.h"
 #include "text/FeatureTexts.h"
 #include "text/Formats.h"
@@ -46,6 +47,16 @@ QAction* makeAction(QWidget* window, const QString& text = QString())
 void setTipWithShortcut(QAction* action, const QString& what)
 {
     action->setToolTip(u"%1 (%2)"_s.arg(what, action->shortcut().toString(QKeySequence::NativeText)));
+}
+
+// A switch that fails leaves the signed-in session as it was; why it failed
+// shows in the main window's banner, where the signed-in user looks.
+QCoro::Task<void> switchAccountSayingWhyNot(AuthStore& auth, AppStore& store, RememberedAccount account)
+{
+    const Alive alive(&auth, &store);
+    co_await auth.switchAccount(account);
+    if (alive && auth.userId() != account.id && auth.lastError())
+        store.setLastError(auth.lastError());
 }
 
 QAction* addCaption(QMenu* menu, const QString& text)
@@ -304,7 +315,9 @@ void MainWindowActions::fillAccountMenu(QMenu* menu) const
             continue;
         }
         AuthStore* auth = &m_auth;
-        connect(entry, &QAction::triggered, menu, [auth, account] { auth->switchAccount(account); });
+        AppStore* store = &m_store;
+        connect(entry, &QAction::triggered, menu,
+                [auth, store, account] { switchAccountSayingWhyNot(*auth, *store, account); });
     }
     menu->addSeparator();
     menu->addAction(m_addAccount);

@@ -15,8 +15,10 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -129,6 +131,8 @@ TimeEntryEditor::TimeEntryEditor(const QDateTime& startedAt, const QDateTime& en
     m_day->setCalendarPopup(true);
     m_day->setFixedWidth(140);
     m_day->setAccessibleName(timeEntryEditorText("date"));
+    if (auto* dayText = m_day->findChild<QLineEdit*>())
+        dayText->installEventFilter(this);
     themeDateField(m_day);
     dayColumn->addWidget(m_day, 0, Qt::AlignLeft);
     column->addLayout(dayColumn);
@@ -274,6 +278,21 @@ QWidget* TimeEntryEditor::stepper(QLabel*& value, const QString& unit, const QSt
         apply();
     });
     return box;
+}
+
+// A click into the date selects the part under it (day, month or year), so
+// that the digits typed next replace it: at a bare cursor a full part takes
+// no further digit.
+bool TimeEntryEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* dayText = qobject_cast<QLineEdit*>(watched);
+    if (event->type() == QEvent::MouseButtonRelease && dayText && dayText->parent() == m_day) {
+        QTimer::singleShot(0, m_day, [day = m_day, dayText] {
+            if (!dayText->hasSelectedText())
+                day->setSelectedSection(day->currentSection());
+        });
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QString TimeEntryEditor::moneyText() const

@@ -35,6 +35,9 @@ signals:
     void cancelRequested();
     void deleteRequested();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QWidget* stepper(QLabel*& value, const QString& unit, const QString& name, int step,
                      void (EntryDraft::*move)(int));

@@ -62,6 +62,18 @@ QLabel* plainLabel(const QString& text, const QFont& font, const ThemeColor& col
     return label;
 }
 
+// A wrapped text centred in its column, as wide as its maximum width allows.
+// Between stretches, not aligned: a column gives an aligned text the height
+// of its own full width, which cuts off the lines the narrower text wraps into.
+QHBoxLayout* centredWrapped(QLabel* text)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(text, 100);
+    row->addStretch(1);
+    return row;
+}
+
 QPushButton* addTripButton(const QString& lang)
 {
     auto* button = new QPushButton(Symbols::icon("plus"_sym, Qt::white), tripText(u"tripAdd"_s, lang));
@@ -136,11 +148,13 @@ TripsView::TripsView(AppStore& store, AuthStore& auth, QWidget* parent)
     emptyText->setMaximumWidth(420);
     m_emptyError = plainLabel(QString(), Theme::systemFont(11), Theme::danger);
     m_emptyError->setWordWrap(true);
+    m_emptyError->setMaximumWidth(420);
     auto* emptyAdd = addTripButton(lang);
-    for (QWidget* item :
-         {static_cast<QWidget*>(badge), static_cast<QWidget*>(emptyTitle), static_cast<QWidget*>(emptyText),
-          static_cast<QWidget*>(m_emptyError), static_cast<QWidget*>(emptyAdd)})
-        empty->addWidget(item, 0, Qt::AlignHCenter);
+    empty->addWidget(badge, 0, Qt::AlignHCenter);
+    empty->addWidget(emptyTitle, 0, Qt::AlignHCenter);
+    empty->addLayout(centredWrapped(emptyText));
+    empty->addLayout(centredWrapped(m_emptyError));
+    empty->addWidget(emptyAdd, 0, Qt::AlignHCenter);
     empty->addStretch();
     column->addWidget(m_empty, 1);
 
