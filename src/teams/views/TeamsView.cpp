@@ -20,7 +20,6 @@
 #include "ui/Tag.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -144,6 +143,11 @@ void TeamsView::buildTeamsCard(QVBoxLayout* column)
     m_teamsCard->body()->addLayout(row);
     connect(m_newTeamName, &QLineEdit::textChanged, this, &TeamsView::followCreateButton);
     connect(m_create, &QPushButton::clicked, this, [this] { createTeam(); });
+    // Return in the name does what Create does, when Create can.
+    connect(m_newTeamName, &QLineEdit::returnPressed, this, [this] {
+        if (m_create->isEnabled())
+            createTeam();
+    });
     followCreateButton();
     column->addWidget(m_teamsCard);
 }
@@ -428,15 +432,6 @@ QCoro::Task<void> TeamsView::accept(QString teamId)
 void TeamsView::decline(const QString& teamId)
 {
     m_store.teams().declineInvitation(teamId, m_auth);
-}
-
-void TeamsView::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 #include "moc_TeamsView.cpp"
