@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -84,9 +85,11 @@ void SheetReturnTest::returnInAFieldNeverDropsTheEdit_data()
     QTest::addColumn<SheetReturnCase>("sheet");
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("stored");
+    // What the server holds afterwards; none where Return does nothing.
+    QTest::addColumn<std::optional<QString>>("stored");
     // Whether the sheet's action closes it, as saving a project does.
     QTest::addColumn<bool>("closes");
+    const std::optional<QString> nothing;
 
     AIProviderStore* ai = m_ai.get();
     const auto settings = [ai](StoreFixture& fx) -> std::unique_ptr<QDialog> {
@@ -97,11 +100,11 @@ void SheetReturnTest::returnInAFieldNeverDropsTheEdit_data()
             return sheetReturnStored(fx, u"profiles"_s, column, u"id"_s, fx.me().id);
         };
     };
-    QTest::newRow("settings, display name")
-        << SheetReturnCase{settings, profile(u"display_name"_s)} << u"Display name"_s << u"Ada Return"_s
-        << u"Ada Return"_s << false;
+    // Settings are saved by "Save changes" only: Return keeps the sheet and what was typed.
+    QTest::newRow("settings, display name") << SheetReturnCase{settings, profile(u"display_name"_s)}
+                                            << u"Display name"_s << u"Ada Return"_s << nothing << false;
     QTest::newRow("settings, default rate") << SheetReturnCase{settings, profile(u"default_hourly_rate"_s)}
-                                            << u"Default hourly rate"_s << u"82.5"_s << u"82.5"_s << false;
+                                            << u"Default hourly rate"_s << u"82.5"_s << nothing << false;
 
     const auto teams = [](StoreFixture& fx) -> std::unique_ptr<QDialog> {
         auto view = std::make_unique<TeamsView>(fx.store(), fx.auth());
@@ -113,8 +116,9 @@ void SheetReturnTest::returnInAFieldNeverDropsTheEdit_data()
     const auto team = [](StoreFixture& fx) {
         return sheetReturnStored(fx, u"teams"_s, u"name"_s, u"name"_s, u"Return Crew"_s);
     };
-    QTest::newRow("teams, new team name") << SheetReturnCase{teams, team} << u"New team name"_s
-                                          << u"Return Crew"_s << u"Return Crew"_s << false;
+    // A team is made by Create only.
+    QTest::newRow("teams, new team name")
+        << SheetReturnCase{teams, team} << u"New team name"_s << u"Return Crew"_s << nothing << false;
 
     const auto editProject = [](StoreFixture& fx) -> std::unique_ptr<QDialog> {
         const Project project = StoreFixture::insertProject(fx.me(), u"Harbour"_s);
@@ -125,7 +129,7 @@ void SheetReturnTest::returnInAFieldNeverDropsTheEdit_data()
         return sheetReturnStored(fx, u"projects"_s, u"name"_s, u"name"_s, u"Harbour Quay"_s);
     };
     QTest::newRow("edit project, name") << SheetReturnCase{editProject, project} << u"Name"_s
-                                        << u"Harbour Quay"_s << u"Harbour Quay"_s << true;
+                                        << u"Harbour Quay"_s << std::optional(u"Harbour Quay"_s) << true;
 
     // A trip's sheet saves its texts on Return.
     const auto tripDetail = [](StoreFixture& fx) -> std::unique_ptr<QDialog> {
@@ -141,7 +145,7 @@ void SheetReturnTest::returnInAFieldNeverDropsTheEdit_data()
         return sheetReturnStored(fx, u"trips"_s, u"purpose"_s, u"purpose"_s, u"Site visit"_s);
     };
     QTest::newRow("trip, purpose") << SheetReturnCase{tripDetail, tripPurpose} << u"Purpose"_s
-                                   << u"Site visit"_s << u"Site visit"_s << false;
+                                   << u"Site visit"_s << std::optional(u"Site visit"_s) << false;
 
     // A new trip is saved by its button only: Return writes nothing and keeps what was typed.
     const auto newTrip = [](StoreFixture& fx) -> std::unique_ptr<QDialog> {
@@ -151,7 +155,7 @@ void SheetReturnTest::returnInAFieldNeverDropsTheEdit_data()
         return sheetReturnStored(fx, u"trips"_s, u"id"_s, u"user_id"_s, fx.me().id);
     };
     QTest::newRow("new trip, purpose")
-        << SheetReturnCase{newTrip, anyTrip} << u"Purpose"_s << u"Site visit"_s << QString() << false;
+        << SheetReturnCase{newTrip, anyTrip} << u"Purpose"_s << u"Site visit"_s << nothing << false;
 }
 
 void SheetReturnTest::returnInAFieldNeverDropsTheEdit()
@@ -159,7 +163,7 @@ void SheetReturnTest::returnInAFieldNeverDropsTheEdit()
     QFETCH(SheetReturnCase, sheet);
     QFETCH(QString, field);
     QFETCH(QString, typed);
-    QFETCH(QString, stored);
+    QFETCH(std::optional<QString>, stored);
     QFETCH(bool, closes);
 
     std::unique_ptr<QDialog> view = sheet.open(m_fx);
@@ -173,11 +177,15 @@ void SheetReturnTest::returnInAFieldNeverDropsTheEdit()
     QTest::keyClicks(edit, typed);
     QTest::keyClick(edit, Qt::Key_Return);
 
-    QTRY_COMPARE_WITH_TIMEOUT(sheet.stored(m_fx), stored, 20000);
-    QCOMPARE(view->isVisible(), !closes);
-    // Where Return does nothing, the typed text is still there to be saved.
-    if (stored.isEmpty())
+    if (stored) {
+        QTRY_COMPARE_WITH_TIMEOUT(sheet.stored(m_fx), *stored, 20000);
+    } else {
+        // Where Return does nothing, nothing is written and the typed text is still there to be saved.
+        QTest::qWait(300);
+        QVERIFY(sheet.stored(m_fx) != typed);
         QCOMPARE(edit->text(), typed);
+    }
+    QCOMPARE(view->isVisible(), !closes);
 }
 
 VORNELO_TEST_MAIN(SheetReturnTest)

@@ -148,8 +148,8 @@ SettingsView::SettingsView(AppStore& store, AuthStore& auth, AIProviderStore& ai
         cards->addWidget(card(consentText(u"accountTitle"_s, lang), "person.crop.circle"_sym,
                               new DeleteAccountPanel(m_auth, false)));
         cards->addWidget(saveBar());
-        // Return in a field saves, as "Save changes" does.
-        SheetReturnKey::setMainAction(this, m_save);
+        // Only "Save changes" saves: Return in a field does nothing.
+        SheetReturnKey::install(this);
         column->addWidget(backdropScrollBody(content), 1);
         static_cast<QVBoxLayout*>(layout())->addWidget(m_body);
         if (isVisible())

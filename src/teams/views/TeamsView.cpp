@@ -143,11 +143,6 @@ void TeamsView::buildTeamsCard(QVBoxLayout* column)
     m_teamsCard->body()->addLayout(row);
     connect(m_newTeamName, &QLineEdit::textChanged, this, &TeamsView::followCreateButton);
     connect(m_create, &QPushButton::clicked, this, [this] { createTeam(); });
-    // Return in the name does what Create does, when Create can.
-    connect(m_newTeamName, &QLineEdit::returnPressed, this, [this] {
-        if (m_create->isEnabled())
-            createTeam();
-    });
     followCreateButton();
     column->addWidget(m_teamsCard);
 }
