@@ -2,6 +2,7 @@
 
 #include "ButtonStyles.h"
 #include "Painting.h"
+#include "SheetReturnKey.h"
 #include "SymbolView.h"
 #include "ThemeFollower.h"
 #include "ThemedText.h"
@@ -72,6 +73,7 @@ QLabel* text(const QString& content, const QFont& font, const ThemeColor& color,
 QVBoxLayout* frame(QDialog* sheet, const QString& title, QSize size)
 {
     sheet->setModal(true);
+    SheetReturnKey::install(sheet);
     sheet->setWindowTitle(title);
     sheet->setAccessibleName(title);
     sheet->setFixedSize(size);

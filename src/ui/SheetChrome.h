@@ -19,9 +19,10 @@ class QVBoxLayout;
 namespace SheetChrome {
 
 // Makes `sheet` a modal sheet of the fixed `size`, titled and named `title`,
-// on the background colour of the appearance. Returns its column, without
-// margins or spacing, for the header, the body and the footer. On a screen
-// too small for the sheet, the column scrolls as a whole.
+// on the background colour of the appearance, where a Return no control takes
+// runs the sheet's main action or nothing (SheetReturnKey). Returns its
+// column, without margins or spacing, for the header, the body and the
+// footer. On a screen too small for the sheet, the column scrolls as a whole.
 QVBoxLayout* frame(QDialog* sheet, const QString& title, QSize size);
 
 // An empty bar on the surface colour with a divider line at its bottom, for a

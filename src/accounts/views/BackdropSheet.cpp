@@ -2,6 +2,7 @@
 
 #include "accounts/views/AuthBackdrop.h"
 #include "ui/SheetChrome.h"
+#include "ui/SheetReturnKey.h"
 #include "ui/Theme.h"
 #include "ui/ThemeFollower.h"
 
@@ -27,6 +28,7 @@ QVBoxLayout* backdropSheet(QDialog* sheet, QSize size, SymbolName symbol, const 
                            QWidget* headerExtra)
 {
     sheet->setFixedSize(size);
+    SheetReturnKey::install(sheet);
     sheet->setWindowTitle(title);
     sheet->setAccessibleName(title);
     auto* outer = new QVBoxLayout(sheet);

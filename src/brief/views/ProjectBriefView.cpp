@@ -14,6 +14,7 @@
 #include "ui/ButtonStyles.h"
 #include "ui/Card.h"
 #include "ui/SheetChrome.h"
+#include "ui/SheetReturnKey.h"
 #include "ui/Tag.h"
 #include "ui/Theme.h"
 #include "ui/ThemeFollower.h"
@@ -145,6 +146,7 @@ ProjectBriefView::ProjectBriefView(BriefSession* session, AIConsentStore& consen
 {
     m_session->setParent(this);
     setFixedSize(700, 720);
+    SheetReturnKey::install(this);
     const QString title = Loc::shared().t(QStringLiteral("sheet.brief"));
     setWindowTitle(title);
     setAccessibleName(title);

@@ -12,6 +12,7 @@
 #include "text/Loc.h"
 #include "text/RecorderTexts.h"
 #include "ui/SheetChrome.h"
+#include "ui/SheetReturnKey.h"
 
 #include <QLabel>
 #include <QMessageBox>
@@ -73,6 +74,7 @@ RecorderSheet::RecorderSheet(AppStore& store, CaptureSession* session, MeetingRe
     m_recorder->setParent(this);
     m_recorder->setConsentCheck([consent = &m_consent] { return consent->isGranted(); });
     setFixedSize(760, 700);
+    SheetReturnKey::install(this);
     setWindowTitle(title);
     setAccessibleName(title);
 }

@@ -20,6 +20,7 @@
 #include "ui/PointerCursor.h"
 #include "ui/RebuiltContent.h"
 #include "ui/SheetChrome.h"
+#include "ui/SheetReturnKey.h"
 #include "ui/SymbolView.h"
 #include "ui/ThemeFollower.h"
 
@@ -122,6 +123,7 @@ CalendarImportView::CalendarImportView(AppStore& store, AuthStore& auth, Calenda
     : QDialog(parent), m_store(store), m_session(new CalendarImportSession(store, auth, importer, this))
 {
     setFixedSize(640, 784);
+    SheetReturnKey::install(this);
     setWindowTitle(t(u"sheet.calendar"_s));
     setAccessibleName(windowTitle());
 

@@ -6,6 +6,7 @@
 #include "design/views/TemplateManagementList.h"
 #include "ui/ButtonStyles.h"
 #include "ui/SheetChrome.h"
+#include "ui/SheetReturnKey.h"
 #include "ui/Theme.h"
 #include "ui/ThemeFollower.h"
 
@@ -31,6 +32,7 @@ BrandWizardSheet::BrandWizardSheet(AppStore& store, AuthStore& auth, QWidget* pa
 {
     setWindowTitle(DesignTexts::sheetTitle.toString());
     setWindowModality(Qt::WindowModal);
+    SheetReturnKey::install(this);
     setMinimumSize(minimumSheetWidth, minimumSheetHeight);
     resize(1000, 680);
 

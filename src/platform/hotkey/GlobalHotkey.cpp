@@ -43,7 +43,6 @@ void GlobalHotkey::registerHotkey()
     if (!grab->grab(spaceKeysym, controlAlt))
         return setStatus(Status::refused);
     m_grab = std::move(grab);
-    m_down = false;
     qGuiApp->installNativeEventFilter(this);
     setStatus(Status::registered);
 }
@@ -70,13 +69,9 @@ bool GlobalHotkey::nativeEventFilter(const QByteArray& eventType, void* message,
         return false;
     switch (m_grab->match(static_cast<const xcb_generic_event_t*>(message))) {
     case X11KeyGrab::Event::press:
-        if (!m_down) {
-            m_down = true;
-            pressed();
-        }
+        pressed();
         return true;
-    case X11KeyGrab::Event::release:
-        m_down = false;
+    case X11KeyGrab::Event::held:
         return true;
     case X11KeyGrab::Event::other:
         return false;

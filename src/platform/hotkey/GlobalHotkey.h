@@ -57,6 +57,4 @@ private:
 
     std::unique_ptr<X11KeyGrab> m_grab;
     Status m_status = Status::notRegistered;
-    // Held down: the repeats of a held combination are not new presses.
-    bool m_down = false;
 };

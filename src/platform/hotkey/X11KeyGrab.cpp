@@ -40,6 +40,8 @@ bool X11KeyGrab::grab(xcb_keysym_t keysym, uint16_t modifiers)
         return false;
     m_keycode = *keycode;
     m_modifiers = modifiers;
+    m_down = false;
+    m_releasedAt.reset();
 
     std::array<xcb_void_cookie_t, lockStates.size()> cookies;
     for (size_t i = 0; i < lockStates.size(); ++i)
@@ -70,7 +72,7 @@ void X11KeyGrab::release()
     m_grabbed = false;
 }
 
-X11KeyGrab::Event X11KeyGrab::match(const xcb_generic_event_t* event) const
+X11KeyGrab::Event X11KeyGrab::match(const xcb_generic_event_t* event)
 {
     if (!m_grabbed)
         return Event::other;
@@ -80,9 +82,21 @@ X11KeyGrab::Event X11KeyGrab::match(const xcb_generic_event_t* event) const
     const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(event);
     if (key->detail != m_keycode || key->root != m_root)
         return Event::other;
-    if (type == XCB_KEY_RELEASE)
-        return Event::release;
-    return (key->state & significantModifiers) == m_modifiers ? Event::press : Event::other;
+    if (type == XCB_KEY_RELEASE) {
+        // The state holds the modifiers as they were before the release, so it
+        // does not tell this release from one of a plain press: only the press
+        // seen before does. The modifiers may have been let go first.
+        if (!m_down)
+            return Event::other;
+        m_down = false;
+        m_releasedAt = key->time;
+        return Event::held;
+    }
+    if ((key->state & significantModifiers) != m_modifiers)
+        return Event::other;
+    const bool repeat = m_down || m_releasedAt == key->time;
+    m_down = true;
+    return repeat ? Event::held : Event::press;
 }
 
 std::optional<xcb_keycode_t> X11KeyGrab::keycodeOf(xcb_connection_t* connection, xcb_keysym_t keysym)

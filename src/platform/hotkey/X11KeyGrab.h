@@ -11,7 +11,14 @@
 class X11KeyGrab
 {
 public:
-    enum class Event { other, press, release };
+    enum class Event {
+        // Not the combination's: it goes on to the application.
+        other,
+        // A new press of the combination.
+        press,
+        // The combination held down (a repeat) or its key let go: the grab's, with nothing to do.
+        held,
+    };
 
     X11KeyGrab(xcb_connection_t* connection, xcb_window_t root);
     ~X11KeyGrab();
@@ -24,8 +31,10 @@ public:
     bool grab(xcb_keysym_t keysym, uint16_t modifiers);
     void release();
 
-    // Whether `event` is a press or a release of the grabbed combination.
-    Event match(const xcb_generic_event_t* event) const;
+    // What `event` is to the grab. Only the combination's presses and the
+    // release that ends such a press are the grab's: every other event of the
+    // key, a release after a plain press among them, is the application's.
+    Event match(const xcb_generic_event_t* event);
 
     // The first key code that yields `keysym`, if any.
     static std::optional<xcb_keycode_t> keycodeOf(xcb_connection_t* connection, xcb_keysym_t keysym);
@@ -36,4 +45,9 @@ private:
     xcb_keycode_t m_keycode = 0;
     uint16_t m_modifiers = 0;
     bool m_grabbed = false;
+    // A press of the combination was seen and its key has not been let go.
+    bool m_down = false;
+    // When the key of the combination was last let go, if it was: a held key
+    // repeats as a release and a press of that same time.
+    std::optional<xcb_timestamp_t> m_releasedAt;
 };

@@ -9,6 +9,7 @@
 #include "ui/Card.h"
 #include "ui/QELTextFieldStyle.h"
 #include "ui/SheetChrome.h"
+#include "ui/SheetReturnKey.h"
 #include "ui/SymbolView.h"
 #include "ui/ThemedText.h"
 
@@ -56,8 +57,8 @@ EditProjectSheet::EditProjectSheet(const Project& project, AppStore& store, Auth
 
     connect(m_form, &ProjectEditForm::changed, this, &EditProjectSheet::refresh);
     connect(m_form, &ProjectEditForm::finished, this, &QDialog::accept);
-    // Return in a field presses it; made the default once it is inside the sheet.
-    m_save->setDefault(true);
+    // Return in a field presses it.
+    SheetReturnKey::setMainAction(this, m_save);
     refresh();
     m_name->setFocus();
 }

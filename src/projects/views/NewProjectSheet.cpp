@@ -11,6 +11,7 @@
 #include "ui/QELDropdown.h"
 #include "ui/QELTextFieldStyle.h"
 #include "ui/SheetChrome.h"
+#include "ui/SheetReturnKey.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -51,8 +52,8 @@ NewProjectSheet::NewProjectSheet(AppStore& store, AuthStore& auth, QWidget* pare
     connect(m_form, &NewProjectForm::changed, this, &NewProjectSheet::refresh);
     connect(m_form, &NewProjectForm::created, this, &QDialog::accept);
     connect(&store.account(), &AccountData::teamsChanged, this, &NewProjectSheet::refreshTeams);
-    // Return in a field presses it; made the default once it is inside the sheet.
-    m_create->setDefault(true);
+    // Return in a field presses it.
+    SheetReturnKey::setMainAction(this, m_create);
     refreshTeams();
     refresh();
     m_name->setFocus();

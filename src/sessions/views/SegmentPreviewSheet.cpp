@@ -10,6 +10,7 @@
 #include "ui/PointerCursor.h"
 #include "ui/QELTextFieldStyle.h"
 #include "ui/SheetChrome.h"
+#include "ui/SheetReturnKey.h"
 #include "ui/SymbolView.h"
 #include "ui/ThemeFollower.h"
 
@@ -40,6 +41,7 @@ SegmentPreviewSheet::SegmentPreviewSheet(ParsedSession session, QString projectI
     , m_segments(ClaudeWatcher::burstsOf(m_session))
 {
     setFixedSize(700, 600);
+    SheetReturnKey::install(this);
     setWindowTitle(text(u"reviewTitle"_s));
     setAccessibleName(windowTitle());
     for (const SessionSegment& segment : m_segments) {

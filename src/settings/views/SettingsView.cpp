@@ -32,6 +32,7 @@
 #include "ui/QELSegmentedPicker.h"
 #include "ui/QELTextFieldStyle.h"
 #include "ui/SheetChrome.h"
+#include "ui/SheetReturnKey.h"
 #include "ui/SymbolView.h"
 #include "ui/Theme.h"
 #include "ui/ThemeFollower.h"
@@ -147,6 +148,8 @@ SettingsView::SettingsView(AppStore& store, AuthStore& auth, AIProviderStore& ai
         cards->addWidget(card(consentText(u"accountTitle"_s, lang), "person.crop.circle"_sym,
                               new DeleteAccountPanel(m_auth, false)));
         cards->addWidget(saveBar());
+        // Only "Save changes" saves: Return in a field does nothing.
+        SheetReturnKey::install(this);
         column->addWidget(backdropScrollBody(content), 1);
         static_cast<QVBoxLayout*>(layout())->addWidget(m_body);
         if (isVisible())

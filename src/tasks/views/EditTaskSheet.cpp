@@ -15,6 +15,7 @@
 #include "ui/MoneyField.h"
 #include "ui/QELSegmentedPicker.h"
 #include "ui/QELTextFieldStyle.h"
+#include "ui/SheetReturnKey.h"
 #include "ui/Theme.h"
 #include "ui/ThemeFollower.h"
 
@@ -70,6 +71,7 @@ EditTaskSheet::EditTaskSheet(AppStore& store, AuthStore& auth, TaskItem task, QW
     setWindowTitle(editTaskSheetUiText("editTask"));
     setAccessibleName(editTaskSheetUiText("editTask"));
     setModal(true);
+    SheetReturnKey::install(this);
     // Wide enough for the priority, rate and due-date controls side by side in the card.
     setFixedWidth(600);
     setMinimumHeight(320);

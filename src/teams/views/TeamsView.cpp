@@ -20,7 +20,6 @@
 #include "ui/Tag.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -428,15 +427,6 @@ QCoro::Task<void> TeamsView::accept(QString teamId)
 void TeamsView::decline(const QString& teamId)
 {
     m_store.teams().declineInvitation(teamId, m_auth);
-}
-
-void TeamsView::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 #include "moc_TeamsView.cpp"

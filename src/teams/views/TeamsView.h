@@ -53,10 +53,6 @@ public:
     QCoro::Task<void> accept(QString teamId);
     void decline(const QString& teamId);
 
-protected:
-    // Return in a field sends nothing.
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     QCoro::Task<void> load();
     void buildTeamsCard(QVBoxLayout* column);

@@ -394,6 +394,14 @@ QCoro::Task<void> TripDetailSheet::load()
     refresh();
 }
 
+TripDetailSheet::~TripDetailSheet()
+{
+    // Closing the dialog below moves the focus out of a field, which would
+    // save the texts of a sheet whose fields are gone.
+    for (QLineEdit* field : {m_start, m_end, m_km, m_purpose})
+        disconnect(field, &QLineEdit::editingFinished, this, nullptr);
+}
+
 QCoro::Task<bool> TripDetailSheet::saveTexts()
 {
     const std::optional<Trip> shown = trip();

@@ -35,6 +35,7 @@ class TripDetailSheet : public QDialog
 
 public:
     TripDetailSheet(AppStore& store, AuthStore& auth, QString tripId, QWidget* parent = nullptr);
+    ~TripDetailSheet() override;
 
     std::optional<Trip> trip() const;
     bool onInvoice() const;

@@ -1,7 +1,10 @@
 // The hot key on a private X server: presses typed through XTEST reach the
 // action whichever lock keys are on, a held key fires once, other
 // combinations pass, another client holding the combination refuses the
-// grab, and unregistering gives it back.
+// grab, and unregistering gives it back. The grab takes the combination's
+// presses and the releases that end them, and leaves the key's other events
+// to the application, also while the key repeats.
+#include "XTestKeyboard.h"
 #include "platform/hotkey/GlobalHotkey.h"
 #include "platform/hotkey/X11KeyGrab.h"
 #include "support/EventQueue.h"
@@ -9,84 +12,21 @@
 #include "support/TestMain.h"
 
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QTest>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <cstdlib>
 #include <string>
 #include <xcb/xcb.h>
-#include <xcb/xtest.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-enum Keysym : xcb_keysym_t {
-    space = 0x0020,
-    controlLeft = 0xffe3,
-    altLeft = 0xffe9,
-    shiftLeft = 0xffe1,
-    capsLock = 0xffe5,
-    numLock = 0xff7f,
-};
-
-// Another client of the same X server: it types keys and may hold the combination itself.
-class OtherClient
-{
-public:
-    explicit OtherClient(const std::string& display) : m_connection(xcb_connect(display.c_str(), nullptr))
-    {
-        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
-    }
-    ~OtherClient() { xcb_disconnect(m_connection); }
-
-    void type(const QList<std::pair<Keysym, bool>>& strokes)
-    {
-        for (const auto& [keysym, down] : strokes)
-            xcb_test_fake_input(m_connection, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode(keysym),
-                                XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_flush(m_connection);
-    }
-
-    void tap(Keysym keysym) { type({{keysym, true}, {keysym, false}}); }
-
-    // Ctrl+Alt+Space with `extra` held too.
-    void pressCombination(std::optional<Keysym> extra = std::nullopt)
-    {
-        QList<std::pair<Keysym, bool>> strokes{{controlLeft, true}, {altLeft, true}};
-        if (extra)
-            strokes.append({*extra, true});
-        strokes += {{space, true}, {space, false}, {altLeft, false}, {controlLeft, false}};
-        if (extra)
-            strokes.append({*extra, false});
-        type(strokes);
-    }
-
-    // Takes Ctrl+Alt+Space; false when another client holds it.
-    bool grabCombination()
-    {
-        const xcb_void_cookie_t cookie =
-            xcb_grab_key_checked(m_connection, 1, m_root, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1,
-                                 keycode(space), XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
-        xcb_generic_error_t* error = xcb_request_check(m_connection, cookie);
-        std::free(error);
-        return error == nullptr;
-    }
-
-    // Returns once the server has let go of it, so a grab another client asks for next comes after.
-    void releaseCombination()
-    {
-        const xcb_void_cookie_t cookie = xcb_ungrab_key_checked(m_connection, keycode(space), m_root,
-                                                                XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1);
-        std::free(xcb_request_check(m_connection, cookie));
-    }
-
-private:
-    xcb_keycode_t keycode(Keysym keysym) { return X11KeyGrab::keycodeOf(m_connection, keysym).value_or(0); }
-
-    xcb_connection_t* m_connection;
-    xcb_window_t m_root = 0;
-};
+using XTestKeys::Keysym;
+using OtherClient = XTestKeys::Keyboard;
+using enum XTestKeys::Keysym;
 
 std::string displayName;
 
@@ -119,6 +59,27 @@ private:
     std::optional<Keysym> m_key;
 };
 
+// One event of the Space key as the X server reports it.
+struct HotkeyKeyStep
+{
+    bool press = true;
+    uint16_t state = 0;
+    xcb_timestamp_t time = 0;
+    X11KeyGrab::Event expected = X11KeyGrab::Event::other;
+};
+
+constexpr uint16_t hotkeyControlAlt = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
+
+HotkeyKeyStep hotkeyPress(uint16_t state, xcb_timestamp_t time, X11KeyGrab::Event expected)
+{
+    return {true, state, time, expected};
+}
+
+HotkeyKeyStep hotkeyRelease(uint16_t state, xcb_timestamp_t time, X11KeyGrab::Event expected)
+{
+    return {false, state, time, expected};
+}
+
 } // namespace
 
 class HotkeyX11Test : public QObject
@@ -138,6 +99,8 @@ private slots:
     void otherCombinationsPass();
     void refusedWhileAnotherClientHoldsIt();
     void unregisterGivesTheCombinationBack();
+    void grabTakesOnlyItsOwnEvents_data();
+    void grabTakesOnlyItsOwnEvents();
 
 private:
     std::unique_ptr<GlobalHotkey> m_hotkey;
@@ -231,6 +194,66 @@ void HotkeyX11Test::unregisterGivesTheCombinationBack()
     hotkeyX11Sync();
     QVERIFY(m_other->grabCombination());
     m_other->releaseCombination();
+}
+
+void HotkeyX11Test::grabTakesOnlyItsOwnEvents_data()
+{
+    using enum X11KeyGrab::Event;
+    QTest::addColumn<QList<HotkeyKeyStep>>("steps");
+
+    QTest::newRow("plain tap") << QList<HotkeyKeyStep>{hotkeyPress(0, 100, other),
+                                                       hotkeyRelease(0, 150, other)};
+    QTest::newRow("combination, then a plain tap") << QList<HotkeyKeyStep>{
+        hotkeyPress(hotkeyControlAlt, 100, press), hotkeyRelease(hotkeyControlAlt, 150, held),
+        hotkeyPress(0, 300, other), hotkeyRelease(0, 350, other)};
+    QTest::newRow("modifiers let go before the key")
+        << QList<HotkeyKeyStep>{hotkeyPress(hotkeyControlAlt, 100, press), hotkeyRelease(0, 200, held),
+                                hotkeyPress(0, 300, other), hotkeyRelease(0, 400, other)};
+    QTest::newRow("caps lock on") << QList<HotkeyKeyStep>{
+        hotkeyPress(hotkeyControlAlt | XCB_MOD_MASK_LOCK, 100, press),
+        hotkeyRelease(hotkeyControlAlt | XCB_MOD_MASK_LOCK, 150, held)};
+    // A held key repeats as a release and a press of the same time.
+    QTest::newRow("key repeat") << QList<HotkeyKeyStep>{
+        hotkeyPress(hotkeyControlAlt, 100, press), hotkeyRelease(hotkeyControlAlt, 600, held),
+        hotkeyPress(hotkeyControlAlt, 600, held),  hotkeyRelease(hotkeyControlAlt, 640, held),
+        hotkeyPress(hotkeyControlAlt, 640, held),  hotkeyRelease(hotkeyControlAlt, 700, held),
+        hotkeyPress(hotkeyControlAlt, 900, press), hotkeyRelease(hotkeyControlAlt, 950, held)};
+    QTest::newRow("key repeat without releases") << QList<HotkeyKeyStep>{
+        hotkeyPress(hotkeyControlAlt, 100, press), hotkeyPress(hotkeyControlAlt, 600, held),
+        hotkeyPress(hotkeyControlAlt, 640, held), hotkeyRelease(hotkeyControlAlt, 700, held)};
+    // Space went down alone, Control and Alt came after: the key is the application's.
+    QTest::newRow("modifiers pressed after the key")
+        << QList<HotkeyKeyStep>{hotkeyPress(0, 100, other), hotkeyRelease(hotkeyControlAlt, 200, other)};
+    QTest::newRow("with shift") << QList<HotkeyKeyStep>{
+        hotkeyPress(hotkeyControlAlt | XCB_MOD_MASK_SHIFT, 100, other),
+        hotkeyRelease(hotkeyControlAlt | XCB_MOD_MASK_SHIFT, 150, other)};
+}
+
+void HotkeyX11Test::grabTakesOnlyItsOwnEvents()
+{
+    QFETCH(QList<HotkeyKeyStep>, steps);
+
+    xcb_connection_t* connection = xcb_connect(displayName.c_str(), nullptr);
+    const auto disconnect = qScopeGuard([connection] { xcb_disconnect(connection); });
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const std::optional<xcb_keycode_t> keycode = X11KeyGrab::keycodeOf(connection, space);
+    QVERIFY(keycode);
+    X11KeyGrab grab(connection, root);
+    QVERIFY(grab.grab(space, hotkeyControlAlt));
+
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        const HotkeyKeyStep& step = steps.at(i);
+        xcb_key_press_event_t event{};
+        event.response_type = step.press ? XCB_KEY_PRESS : XCB_KEY_RELEASE;
+        event.detail = *keycode;
+        event.time = step.time;
+        event.root = root;
+        event.event = root;
+        event.state = step.state;
+        event.same_screen = 1;
+        const X11KeyGrab::Event got = grab.match(reinterpret_cast<const xcb_generic_event_t*>(&event));
+        QVERIFY2(got == step.expected, qPrintable(u"step %1"_s.arg(i)));
+    }
 }
 
 namespace {
