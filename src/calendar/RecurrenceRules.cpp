@@ -1,6 +1,7 @@
 #include "calendar/RecurrenceRules.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QSet>
 #include <QTimeZone>
 
@@ -901,7 +902,13 @@ public:
     qint64 countOf(qint64 period, const RecurrenceRules::DayFilter& filter) const
     {
         const qint64 whole = countWithin(period, period, filter);
-        return m_positions.isEmpty() ? whole : PeriodSet::placesPicked(m_positions, whole).size();
+        if (m_positions.isEmpty())
+            return whole;
+        // Periods of a walk hold one of a few sizes; BYSETPOS picks as many of each every time.
+        auto picked = m_pickedOfWhole.constFind(whole);
+        if (picked == m_pickedOfWhole.cend())
+            picked = m_pickedOfWhole.insert(whole, PeriodSet::placesPicked(m_positions, whole).size());
+        return *picked;
     }
 
     // How many times of day the days of the periods from `first` to `through` give, before BYSETPOS picks.
@@ -964,6 +971,7 @@ private:
     QList<QTime> m_times;
     QList<int> m_positions;
     std::optional<KindDays> m_kinds;
+    mutable QHash<qint64, qint64> m_pickedOfWhole;
 };
 
 // Whether a yearly rule of week numbers gives an occurrence in some year of
