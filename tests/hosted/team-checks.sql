@@ -251,3 +251,27 @@ where c.contype = 'f' and c.connamespace in ('public'::regnamespace, 'private'::
                   where i.indrelid = c.conrelid and i.indisvalid and i.indpred is null
                     and (i.indkey::int2[])[0:cardinality(c.conkey) - 1] @> c.conkey
                     and (i.indkey::int2[])[0:cardinality(c.conkey) - 1] <@ c.conkey);
+
+-- Rows counted row by row before the counts were summed per statement keep
+-- their counts, and the editor's account deleted hands its 1,000 tasks and
+-- 10,000 hours to the owner with every byte counted once.
+select pg_temp.expect(pg_temp.counted_exactly('b0b0b0b0-0000-4000-8000-000000000001')
+                      and pg_temp.counted_exactly('b0b0b0b0-0000-4000-8000-000000000002'),
+                      'the counts of rows written before stay exact');
+delete from auth.users where id = 'b0b0b0b0-0000-4000-8000-000000000002';
+select pg_temp.expect((select count(*) = 1000 from public.tasks
+                       where project_id = 'b0b0b0b0-0000-4000-8000-00000000000b'
+                         and user_id = 'b0b0b0b0-0000-4000-8000-000000000001')
+                      and (select count(*) = 10100 from public.time_entries
+                           where project_id = 'b0b0b0b0-0000-4000-8000-00000000000b'
+                             and user_id = 'b0b0b0b0-0000-4000-8000-000000000001'),
+                      'an editor''s tasks and hours written before stay with the project''s owner');
+select pg_temp.expect(pg_temp.counted_exactly('b0b0b0b0-0000-4000-8000-000000000001')
+                      and not exists (select 1 from private.account_row_bytes
+                                      where user_id = 'b0b0b0b0-0000-4000-8000-000000000002')
+                      and not exists (select 1 from private.account_row_bytes_owed),
+                      'the rows handed over are counted once, for the owner');
+delete from auth.users where id = 'b0b0b0b0-0000-4000-8000-000000000001';
+select pg_temp.expect(not exists (select 1 from private.account_row_bytes
+                                  where user_id = 'b0b0b0b0-0000-4000-8000-000000000001'),
+                      'nothing stays counted for an account that is gone');
