@@ -1,4 +1,4 @@
-#include "SheetReturnKey.h"
+#include "ui/SheetReturnKey.h"
 
 #include <QAbstractButton>
 #include <QDialog>

@@ -1,9 +1,9 @@
 #include "invoices/print/PdfJoin.h"
 
-#include <qpdf/Buffer.hh>
+#include "invoices/print/PdfBytes.h"
+
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFWriter.hh>
 
 #include <exception>
 #include <memory>
@@ -27,11 +27,7 @@ std::optional<QByteArray> join(const QList<QByteArray>& documents)
                 joinedPages.addPage(page, false);
             sources.push_back(std::move(source));
         }
-        QPDFWriter writer(joined);
-        writer.setOutputMemory();
-        writer.write();
-        const std::shared_ptr<Buffer> written = writer.getBufferSharedPointer();
-        return QByteArray(reinterpret_cast<const char*>(written->getBuffer()), qsizetype(written->getSize()));
+        return PdfBytes::written(joined);
     } catch (const std::exception&) {
         return std::nullopt;
     }

@@ -1,13 +1,12 @@
 #include "invoices/print/PdfPageLabels.h"
 
-#include <qpdf/Buffer.hh>
+#include "invoices/print/PdfBytes.h"
+
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFWriter.hh>
 
 #include <array>
 #include <exception>
-#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -146,11 +145,7 @@ std::optional<QByteArray> stamp(const QByteArray& pdf, const Look& look)
             page.addPageContents(QPDFObjectHandle::newStream(&document, "q\n"), true);
             page.addPageContents(QPDFObjectHandle::newStream(&document, "Q\n" + content), false);
         }
-        QPDFWriter writer(document);
-        writer.setOutputMemory();
-        writer.write();
-        const std::shared_ptr<Buffer> written = writer.getBufferSharedPointer();
-        return QByteArray(reinterpret_cast<const char*>(written->getBuffer()), qsizetype(written->getSize()));
+        return PdfBytes::written(document);
     } catch (const std::exception&) {
         return std::nullopt;
     }
