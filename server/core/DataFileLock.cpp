@@ -24,8 +24,10 @@ DataFileLock::DataFileLock(const QString& dataFile) : m_path(dataFile + QStringL
 DataFileLock::~DataFileLock()
 {
     // Removed while still held: a server that opened it meanwhile finds it
-    // gone once it has the lock, and takes the new one.
-    if (m_held)
+    // gone once it has the lock, and takes the new one. A lock file that is
+    // not ours any more (ours was removed and another server made its own)
+    // stays: removing it would let a third server serve the file beside that one.
+    if (m_held && isTheFileAtItsPath())
         ::unlink(QFile::encodeName(m_path).constData());
     if (m_descriptor >= 0)
         ::close(m_descriptor);

@@ -36,6 +36,7 @@ private slots:
     void secretRenewedWhenTheFileWasOpen();
     void oneServerAtATime_data();
     void oneServerAtATime();
+    void lockFileOfALaterServerKept();
 
 private:
     // Runs the server on the data file until it has said where it listens,
@@ -70,6 +71,23 @@ bool dataFilesHeldOpenBy(qint64 pid, const QString& path)
     return !file.isEmpty() && std::any_of(entries.begin(), entries.end(), [&](const QString& entry) {
         return QFileInfo(descriptors.filePath(entry)).symLinkTarget() == file;
     });
+}
+
+// Starts a server on the data file that waits `wait` seconds for its lock.
+void startDataFilesServer(QProcess& server, const QString& dataFile, const QString& wait)
+{
+    server.start(qEnvironmentVariable("VORNELO_SERVER"),
+                 {QStringLiteral("--data"), dataFile, QStringLiteral("--port"), QStringLiteral("0"),
+                  QStringLiteral("--data-file-wait-seconds"), wait});
+}
+
+// The first line the server wrote, waiting for it until it ended.
+QJsonObject dataFilesServerFirstLine(QProcess& server)
+{
+    if (!QTest::qWaitFor([&] { return server.canReadLine() || server.state() == QProcess::NotRunning; },
+                         60000))
+        return {};
+    return QJsonDocument::fromJson(server.readLine()).object();
 }
 
 } // namespace
@@ -295,6 +313,39 @@ void TestDataFiles::oneServerAtATime()
     QVERIFY(second.readAllStandardError().contains("vornelo-server: another vornelo-server"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), before);
+}
+
+// A server's lock file removed while it runs (a data folder cleared under it)
+// lets a second one serve the file; the first, when it ends, leaves the
+// second's lock file in place, so that a third is still refused.
+void TestDataFiles::lockFileOfALaterServerKept()
+{
+    TestServer first;
+    QVERIFY2(first.start(), qPrintable(first.errorString()));
+    const QString lockFile = first.dataFile() + QStringLiteral(".lock");
+    QVERIFY(QFile::remove(lockFile));
+
+    QProcess second;
+    startDataFilesServer(second, first.dataFile(), QStringLiteral("0.5"));
+    const auto ended = qScopeGuard([&second] {
+        second.terminate();
+        second.waitForFinished(10000);
+    });
+    const QJsonObject secondSaid = dataFilesServerFirstLine(second);
+    QVERIFY2(secondSaid.contains(QStringLiteral("url")), QJsonDocument(secondSaid).toJson().constData());
+
+    first.stop();
+    QFile held(lockFile);
+    QVERIFY(held.open(QIODevice::ReadOnly));
+    QCOMPARE(held.readAll().trimmed().toLongLong(), second.processId());
+
+    QProcess third;
+    startDataFilesServer(third, first.dataFile(), QStringLiteral("0.5"));
+    const QJsonObject thirdSaid = dataFilesServerFirstLine(third);
+    QVERIFY(third.state() == QProcess::NotRunning || third.waitForFinished(10000));
+    QCOMPARE(third.exitCode(), 3);
+    QCOMPARE(thirdSaid.value(QStringLiteral("refused")).toObject().value(QStringLiteral("reason")).toString(),
+             QStringLiteral("data_file_in_use"));
 }
 
 VORNELO_TEST_GUILESS_MAIN(TestDataFiles)
