@@ -372,6 +372,10 @@ void UpgradeLaunchTest::endLaunches()
         }
     }
     m_launches.clear();
+    // Their servers end after them: one still running when the next test clears the data folder
+    // would hold a lock file of its own beside that of the next launch's server.
+    for (const qint64 pid : serverPids())
+        QTRY_VERIFY_WITH_TIMEOUT(!upgradeLaunchRuns(pid), 10000);
     QFile::remove(m_home.filePath(u"pids"_s));
     QFile::remove(m_home.filePath(u"slow"_s));
 }
@@ -564,7 +568,14 @@ void UpgradeLaunchTest::openedAgainAfterARefusalItStartsTheServer()
 
     launch();
     QTRY_VERIFY_WITH_TIMEOUT(upgradeLaunchShown(m_x, false), 60000);
-    QTRY_VERIFY_WITH_TIMEOUT(serverPids().size() == 1 && !upgradeLaunchRuns(serverPids().first()), 30000);
+    const auto notedServers = [this] {
+        QStringList noted;
+        for (const qint64 pid : serverPids())
+            noted.append(u"%1 (%2)"_s.arg(pid).arg(upgradeLaunchRuns(pid) ? u"running"_s : u"ended"_s));
+        return u"servers noted: "_s + noted.join(u", "_s);
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(serverPids().size() == 1 && !upgradeLaunchRuns(serverPids().first()),
+                              qPrintable(notedServers()), 30000);
 
     ::kill(pid_t(holder.processId()), SIGCONT);
     holder.kill();
