@@ -6,9 +6,11 @@
 // application prints, also with the pages drawn for the live preview. Last,
 // long invoices of two-line rows printed by the render mode: the seconds and
 // the peak resident memory of the render processes together, for 2,500 rows
-// (and, with VORNELO_BENCH_LONG_INVOICES set, 8,533 and 20,000; aim: time and
-// memory in proportion to the rows, 20,000 rows within 2 GB in every design),
-// in an AI-made design and in the signature layout.
+// in an AI-made design and in the signature layout (and, with
+// VORNELO_BENCH_LONG_INVOICES set, 8,533 in those two and 20,000 in every
+// design; aim: time and memory in proportion to the rows, 20,000 rows within
+// 2 GB in every design).
+#include "invoices/InvoiceLayout.h"
 #include "invoices/print/InvoiceHTMLRenderer.h"
 #include "invoices/print/InvoiceWebView.h"
 #include "invoices/views/InvoiceRendering.h"
@@ -137,16 +139,16 @@ void memoryAfterRenders(benchmark::State& state)
 }
 
 // An invoice of `rows` rows in the application's own two-line row markup (a
-// task, and under it its note and rate), in an AI-made template or, with
-// `signature`, in the signature layout, which numbers its pages.
-InvoiceRenderInputs longInvoice(int rows, bool signature)
+// task, and under it its note and rate), in an AI-made template or in one of
+// the built-in layouts.
+InvoiceRenderInputs longInvoice(int rows, InvoiceLayout layout)
 {
     InvoiceRenderInputs inputs = twoPageInvoice();
     inputs.draft.lines.clear();
     for (int i = 1; i <= rows; ++i) {
         DraftLine line;
-        line.title = u"Task %1 review"_s.arg(i);
-        line.description = u"Harbour pages"_s;
+        line.title = u"Task %1: review of the harbour pages"_s.arg(i);
+        line.description = u"Harbour pages, second round of edits"_s;
         line.hours = 1.5;
         line.rate = 70;
         line.unit = u"uur"_s;
@@ -159,10 +161,9 @@ InvoiceRenderInputs longInvoice(int rows, bool signature)
         ".line-sub{font-size:10px;color:#888;margin-top:3px}.qty,.amt{text-align:right}</style></head>"
         "<body><h1>Factuur {{number}}</h1><table><tbody>{{line_rows_html}}</tbody></table>"
         "<p>Totaal {{grand}}</p></body></html>"_s;
-    if (signature) {
+    if (layout != InvoiceLayout::aiCustom)
         inputs.customHTML.reset();
-        inputs.layout = InvoiceLayout::signatureEditorial;
-    }
+    inputs.layout = layout;
     return inputs;
 }
 
@@ -201,7 +202,7 @@ qint64 treeResidentKilobytes(qint64 root)
 void longInvoiceInRenderMode(benchmark::State& state)
 {
     const int rows = int(state.range(0));
-    const bool signature = state.range(1) != 0;
+    const auto layout = InvoiceLayout(state.range(1));
     const QString program = qEnvironmentVariable("VORNELO_APP");
     if (program.isEmpty()) {
         state.SkipWithError("VORNELO_APP names no program");
@@ -215,7 +216,8 @@ void longInvoiceInRenderMode(benchmark::State& state)
         state.SkipWithError("cannot write the invoice");
         return;
     }
-    file.write(InvoiceRendering::html(longInvoice(rows, signature)).toUtf8());
+    const QString html = InvoiceRendering::html(longInvoice(rows, layout));
+    file.write(html.toUtf8());
     file.close();
     qint64 peak = 0;
     for (auto _ : state) {
@@ -228,6 +230,8 @@ void longInvoiceInRenderMode(benchmark::State& state)
     }
     QPdfDocument printed;
     printed.load(output);
+    state.SetLabel(InvoiceLayouts::rawName(layout).toStdString());
+    state.counters["characters"] = double(html.size());
     state.counters["pages"] = printed.pageCount();
     state.counters["peak_MB"] = double(peak) / 1024;
 }
@@ -260,14 +264,19 @@ int main(int argc, char** argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     // The longer invoices take minutes and 2 GB: only when asked for. The
-    // second argument picks the design: 0 the AI-made one, 1 the signature layout.
+    // second argument picks the design (an InvoiceLayout).
+    const auto ai = int(InvoiceLayout::aiCustom);
+    const auto signature = int(InvoiceLayout::signatureEditorial);
     benchmark::internal::Benchmark* longInvoices =
         benchmark::RegisterBenchmark("longInvoiceInRenderMode", longInvoiceInRenderMode)
-            ->ArgNames({"rows", "signature"})
-            ->Args({2500, 0})
-            ->Args({2500, 1});
-    if (qEnvironmentVariableIsSet("VORNELO_BENCH_LONG_INVOICES"))
-        longInvoices->Args({8533, 0})->Args({8533, 1})->Args({20000, 0})->Args({20000, 1});
+            ->ArgNames({"rows", "layout"})
+            ->Args({2500, ai})
+            ->Args({2500, signature});
+    if (qEnvironmentVariableIsSet("VORNELO_BENCH_LONG_INVOICES")) {
+        longInvoices->Args({8533, ai})->Args({8533, signature});
+        for (const InvoiceLayout layout : InvoiceLayouts::all())
+            longInvoices->Args({20000, int(layout)});
+    }
     longInvoices->Iterations(1)->Unit(benchmark::kSecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
