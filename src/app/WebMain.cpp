@@ -36,6 +36,8 @@ int runWebMode(int argc, char** argv, const LaunchMode& mode)
         WebAuthDialog::registerCallbackScheme();
     if (mode.kind == LaunchMode::Kind::homepageScreenshot)
         HomepageScreenshot::prepareProcess();
+    if (mode.kind == LaunchMode::Kind::renderInvoice || mode.kind == LaunchMode::Kind::renderServer)
+        prepareInvoiceRenderProcess();
     QApplication app(argc, argv);
     ApplicationName::apply();
     QTimer::singleShot(0, &app, [&mode] {

@@ -552,6 +552,14 @@ std::optional<Layout> layoutFromJson(const QString& json)
     return layout;
 }
 
+// Has the engine collect its garbage, where the process lets scripts ask
+// for it: each printed part leaves its print layout behind, and the engine
+// collects a document this large late, after several more parts.
+QCoro::Task<> collectGarbage(QPointer<QWebEnginePage> page, std::chrono::milliseconds wait)
+{
+    co_await runScript(page, u"typeof gc === 'function' ? (gc(), 1) : 0"_s, wait);
+}
+
 // Every page of the loaded document, as many as the engine prints; `pages`
 // is what the screen shows, for the time allowed.
 QCoro::Task<std::optional<QByteArray>> printAll(QPointer<QWebEnginePage> page, int pages)
@@ -573,6 +581,7 @@ QCoro::Task<std::optional<QByteArray>> printPages(QPointer<QWebEnginePage> page,
             co_await runNumberScript(page, sliceScript(first, pagesPerSlice, count), wait);
         if (!last || !(*last >= first && *last <= count))
             co_return std::nullopt;
+        co_await collectGarbage(page, wait);
         const std::optional<QByteArray> part = co_await printAll(page, int(*last) - first + 1);
         if (!part)
             co_return std::nullopt;
@@ -651,6 +660,8 @@ QCoro::Task<InvoiceHTMLRenderer::Result> InvoiceHTMLRenderer::print(QString html
                                              : std::nullopt;
     if (!layout)
         co_return failed(u"the document could not be paginated"_s);
+    if (layout->pages > pagesPerSlice)
+        co_await collectGarbage(guard, wait);
     const std::optional<PrintedDocument> document = co_await readDocument(guard, false, wait);
     if (!document)
         co_return failed(u"the document's blocks could not be read"_s);

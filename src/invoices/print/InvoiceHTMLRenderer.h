@@ -20,7 +20,9 @@ class QWebEnginePage;
 // printed as that one page; a longer one, or one that breaks pages itself,
 // is paginated first, so that table rows and other blocks do not straddle a
 // page boundary, and printed whole, in parts of about a hundred pages that
-// are joined (PdfJoin): the pages are as many as the engine prints. A layout
+// are joined (PdfJoin): the pages are as many as the engine prints. Where
+// the render process lets scripts collect the engine's garbage, it is
+// collected before each part. A layout
 // that numbers its pages gets the numbers written on the printed pages
 // (PdfPageLabels). The PDF is then read back and checked against the
 // document: every block of text whole and in order (PrintedDocument). Every
@@ -78,8 +80,10 @@ public:
     static constexpr std::chrono::milliseconds printTimePerPage{500};
 
     // The pages printed at once: the engine holds a print's pages until it
-    // ends. In parts of a hundred, 20,000 rows of two lines (1,001 pages)
-    // print within 2 GB, where at once they take about 2.5 GB.
+    // ends. In parts of a hundred, with the engine's garbage collected after
+    // the pagination and before each part, 20,000 rows of two lines (1,001
+    // pages, 4.6 million characters) peak at about 1.5 GB while the whole
+    // document is laid out, and each part prints within about 0.8 GB.
     static constexpr int slicePages = 100;
 
     // The PDF of an export, or why there is none.
