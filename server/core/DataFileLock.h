@@ -6,8 +6,9 @@
 
 // One server at a time serves a data file: each holds an exclusive lock on
 // the file "<data file>.lock" beside it for as long as it runs, and removes
-// the file when it ends, if it is still the one it locked. The lock goes with the process however it ends; a
-// server that was stopped (SIGSTOP) or hangs keeps it.
+// the file when it ends, if it is still the one it locked. The lock goes
+// with the process however it ends; a server that was stopped (SIGSTOP) or
+// hangs keeps it.
 class DataFileLock
 {
 public:
