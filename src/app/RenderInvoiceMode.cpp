@@ -94,13 +94,6 @@ QCoro::Task<int> printInvoiceFile(QString inputPath, QString outputPath, QFile::
 
 } // namespace
 
-void prepareInvoiceRenderProcess()
-{
-    // The invoices' own scripts never run (InvoiceWebView), so gc() is only the printer's.
-    const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags.isEmpty() ? flags : flags + ' ') + "--js-flags=--expose-gc");
-}
-
 QCoro::Task<int> renderInvoiceFile(QString inputPath, QString outputPath)
 {
     return printInvoiceFile(std::move(inputPath), std::move(outputPath), printedAnyoneMayRead);

@@ -3,11 +3,6 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
-// Lets the scripts that print a long invoice collect the web engine's
-// garbage between its parts (InvoiceHTMLRenderer): to be called before the
-// application object is made, in a process that prints invoices.
-void prepareInvoiceRenderProcess();
-
 // The command-line render mode: prints the invoice HTML file at `inputPath`
 // to a PDF at `outputPath` without any window. Writes
 // "render-invoice bytes=<size of the PDF made>" to standard error, and a

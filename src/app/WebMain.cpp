@@ -8,6 +8,7 @@
 #include "app/WebPageModes.h"
 #include "design/browser/HomepageScreenshot.h"
 #include "design/pdf/ReadPdfMode.h"
+#include "invoices/print/InvoiceHTMLRenderer.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -37,7 +38,7 @@ int runWebMode(int argc, char** argv, const LaunchMode& mode)
     if (mode.kind == LaunchMode::Kind::homepageScreenshot)
         HomepageScreenshot::prepareProcess();
     if (mode.kind == LaunchMode::Kind::renderInvoice || mode.kind == LaunchMode::Kind::renderServer)
-        prepareInvoiceRenderProcess();
+        InvoiceHTMLRenderer::prepareProcess();
     QApplication app(argc, argv);
     ApplicationName::apply();
     QTimer::singleShot(0, &app, [&mode] {

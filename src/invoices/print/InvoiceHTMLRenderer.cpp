@@ -607,6 +607,13 @@ QPageLayout a4Layout()
 
 } // namespace
 
+void InvoiceHTMLRenderer::prepareProcess()
+{
+    // The invoices' own scripts never run (InvoiceWebView), so gc() is only the printer's.
+    const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags.isEmpty() ? flags : flags + ' ') + "--js-flags=--expose-gc");
+}
+
 QCoro::Task<InvoiceHTMLRenderer::Result> InvoiceHTMLRenderer::print(QString html, QWebEnginePage* page,
                                                                     int pagesPerSlice)
 {

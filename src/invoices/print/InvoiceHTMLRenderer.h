@@ -93,6 +93,11 @@ public:
         QString failure;
     };
 
+    // Called before the web engine starts in a process that prints invoices:
+    // lets the print of a long one have the engine collect its garbage
+    // between its parts.
+    static void prepareProcess();
+
     // Loads `html`, lets it settle, measures it, prints one page or the
     // paginated document and checks what was printed. A document of more
     // than `pagesPerSlice` pages is printed in parts of about that many pages
