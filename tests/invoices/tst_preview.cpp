@@ -14,7 +14,7 @@
 #include "ui/UiTestSupport.h"
 
 #include <QApplication>
-#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 #include <QLabel>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -62,19 +62,19 @@ public:
                 connect(stop.get(), &RenderStop::requested, self, [self, index] {
                     self->stopped.insert(index);
                     self->failing.insert(index);
-                    emit self->released(index);
+                    self->release(index);
                 });
             }
             return held(self, std::move(inputs), width);
         };
     }
 
+    // Lets the render started `index`-th (from 0) end.
+    void release(int index) { m_released.insert(index); }
+
     int started = 0;
     QSet<int> failing;
     QSet<int> stopped;
-
-signals:
-    void released(int index);
 
 private:
     static QCoro::Task<std::optional<InvoicePrint>> held(QPointer<HeldRenders> self,
@@ -83,16 +83,18 @@ private:
         if (!self)
             co_return std::nullopt;
         const int index = self->started++;
-        while (true) {
-            const int released = co_await qCoro(self.data(), &HeldRenders::released);
-            if (!self || released == index)
-                break;
-        }
+        // Looked for rather than awaited as a signal: QCoro delivers a signal
+        // to its waiters queued, so one emitted for several waiting renders
+        // could still reach a render's wait after that render had ended.
+        while (self && !self->m_released.contains(index))
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
         if (!self || self->failing.contains(index))
             co_return std::nullopt;
         const QByteArray pdf = InvoiceRendering::fallbackPDF(inputs);
         co_return InvoicePrint{pdf, PdfPages::draw(pdf, width, 40)};
     }
+
+    QSet<int> m_released;
 };
 
 // Counts what a new layout of the pages does: the viewport resized, a scroll
@@ -141,7 +143,7 @@ private slots:
         QTRY_COMPARE(preview.renderCount(), 1);
         QVERIFY(preview.shownPDF().isEmpty());
         QVERIFY(preview.isRendering());
-        emit renders.released(0);
+        renders.release(0);
         QTRY_VERIFY(!preview.shownPDF().isEmpty());
         QVERIFY(!preview.isRendering());
 
@@ -158,7 +160,7 @@ private slots:
         QVERIFY(preview.isRendering());
         // A render that gives nothing brings the waiting text back.
         renders.failing.insert(1);
-        emit renders.released(1);
+        renders.release(1);
         QTRY_VERIFY(preview.shownPDF().isEmpty());
     }
 
@@ -173,11 +175,11 @@ private slots:
         preview.setInputs(inputs);
         QTRY_COMPARE(preview.renderCount(), 2);
 
-        emit renders.released(1);
+        renders.release(1);
         QTRY_VERIFY(!preview.shownPDF().isEmpty());
         const QByteArray newer = preview.shownPDF();
         QVERIFY(!preview.isRendering() || renders.started == 2);
-        emit renders.released(0);
+        renders.release(0);
         QTRY_VERIFY(!preview.isRendering());
         QCOMPARE(preview.shownPDF(), newer);
     }
@@ -206,7 +208,7 @@ private slots:
         QCOMPARE(renders.stopped, QSet<int>{0});
         // The stopped render left the waiting text as it was.
         QVERIFY(preview.shownPDF().isEmpty());
-        emit renders.released(1);
+        renders.release(1);
         QTRY_VERIFY(!preview.shownPDF().isEmpty());
         QVERIFY(!preview.isRendering());
 
@@ -288,7 +290,7 @@ private slots:
         preview.setInputs(InvoiceFixture::invoice(6));
         QVERIFY(!Screenshots::save(&preview, u"invoice-preview-waiting-"_s + suffix).isNull());
         QTRY_COMPARE(preview.renderCount(), 1);
-        emit renders.released(0);
+        renders.release(0);
         QTRY_VERIFY(!preview.shownPDF().isEmpty());
         QTRY_VERIFY(showsInk(preview));
         QVERIFY(!Screenshots::save(&preview, u"invoice-preview-"_s + suffix).isNull());
