@@ -5,9 +5,9 @@
 #include "backend/SupabaseError.h"
 #include "text/FeatureTexts.h"
 #include "text/Loc.h"
+#include "waits/SignalWait.h"
 
 #include <QCoreApplication>
-#include <QCoro/QCoroSignal>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -45,8 +45,9 @@ std::shared_ptr<Flight>& inFlight()
 
 QCoro::Task<Outcome> resultOf(std::shared_ptr<Flight> flight)
 {
+    SignalWait finished(flight.get(), &Flight::finished);
     if (!flight->result)
-        co_await qCoro(flight.get(), &Flight::finished);
+        co_await finished.next();
     co_return *flight->result;
 }
 

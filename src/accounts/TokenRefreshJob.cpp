@@ -1,6 +1,6 @@
 #include "accounts/TokenRefreshJob.h"
 
-#include <QCoro/QCoroSignal>
+#include "waits/SignalWait.h"
 
 void TokenRefreshJob::finish(std::optional<QString> result)
 {
@@ -13,8 +13,9 @@ void TokenRefreshJob::finish(std::optional<QString> result)
 
 QCoro::Task<std::optional<QString>> TokenRefreshJob::resultOf(std::shared_ptr<TokenRefreshJob> job)
 {
+    SignalWait finished(job.get(), &TokenRefreshJob::finished);
     if (!job->isFinished())
-        co_await qCoro(job.get(), &TokenRefreshJob::finished);
+        co_await finished.next();
     co_return job->result();
 }
 

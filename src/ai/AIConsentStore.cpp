@@ -4,9 +4,9 @@
 #include "records/Clock.h"
 #include "text/FeatureTexts.h"
 #include "text/Loc.h"
+#include "waits/SignalWait.h"
 
 #include <QCoreApplication>
-#include <QCoro/QCoroSignal>
 #include <QPointer>
 
 using namespace Qt::StringLiterals;
@@ -42,8 +42,9 @@ const QString consentKey = u"ai_consent_at"_s;
 
 QCoro::Task<bool> waitFor(std::shared_ptr<AIConsentFlight> flight)
 {
+    SignalWait landed(flight.get(), &AIConsentFlight::landed);
     if (!flight->done())
-        co_await qCoro(flight.get(), &AIConsentFlight::landed);
+        co_await landed.next();
     co_return flight->answer();
 }
 

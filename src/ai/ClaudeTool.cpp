@@ -1,8 +1,8 @@
 #include "ai/ClaudeTool.h"
 
 #include "ai/ClaudeBridgeError.h"
+#include "waits/SignalWait.h"
 
-#include <QCoro/QCoroSignal>
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -27,30 +27,12 @@ std::chrono::milliseconds milliseconds(double seconds)
     return std::chrono::milliseconds(qint64(std::ceil(capped)));
 }
 
-// Passes on the process's changes of state without their arguments.
-// QProcess::stateChanged is a private signal: its emission leaves out the
-// hidden last argument, which an awaiter taking the signal's arguments would
-// read through a null pointer.
-class StateChanges : public QObject
-{
-    Q_OBJECT
-
-public:
-    explicit StateChanges(QProcess* process)
-    {
-        connect(process, &QProcess::stateChanged, this, &StateChanges::changed);
-    }
-
-signals:
-    void changed();
-};
-
 // Whether the process got past its start; false with the reason when not.
 QCoro::Task<bool> started(QProcess* process)
 {
-    StateChanges changes(process);
+    SignalWait changed(process, &QProcess::stateChanged);
     while (process->state() == QProcess::Starting)
-        co_await qCoro(&changes, &StateChanges::changed);
+        co_await changed.next();
     co_return !(process->state() == QProcess::NotRunning && process->error() == QProcess::FailedToStart);
 }
 
@@ -58,10 +40,11 @@ QCoro::Task<bool> started(QProcess* process)
 QCoro::Task<bool> ended(QProcess* process, std::chrono::milliseconds limit)
 {
     const QDeadlineTimer deadline(limit);
+    SignalWait finished(process, &QProcess::finished);
     while (process->state() != QProcess::NotRunning) {
         if (deadline.hasExpired())
             co_return false;
-        co_await qCoro(process, &QProcess::finished, std::chrono::milliseconds(deadline.remainingTime()));
+        co_await finished.next(deadline);
     }
     co_return true;
 }
@@ -159,5 +142,3 @@ qint64 wholeSeconds(double seconds)
 }
 
 } // namespace ClaudeTool
-
-#include "ClaudeTool.moc"

@@ -2,9 +2,9 @@
 
 #include "ai/Utf8Text.h"
 #include "backend/SupabaseError.h"
+#include "waits/SignalWait.h"
 
 #include <QCoreApplication>
-#include <QCoro/QCoroSignal>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTimer>
@@ -85,8 +85,9 @@ QCoro::Task<Answer> post(QNetworkRequest request, QByteArray body, double timeou
     resourceTimer.setSingleShot(true);
     QObject::connect(&resourceTimer, &QTimer::timeout, reply.get(), &QNetworkReply::abort);
     resourceTimer.start(milliseconds(timeoutSeconds + resourceAllowance));
+    SignalWait finished(reply.get(), &QNetworkReply::finished);
     if (!reply->isFinished())
-        co_await qCoro(reply.get(), &QNetworkReply::finished);
+        co_await finished.next();
 
     if (*overflowed)
         throw TransferError(

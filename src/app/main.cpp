@@ -5,6 +5,7 @@
 #include "app/InstanceNotAnswered.h"
 #include "app/LaunchMode.h"
 #include "app/LocalBackendStart.h"
+#include "app/QuitSignals.h"
 #include "app/ServerKeeper.h"
 #include "meetings/MeetingEngine.h"
 #include "platform/instance/SingleInstance.h"
@@ -83,6 +84,9 @@ void startAgainWhenOpenedAgain(SingleInstance& instance)
 int runApplicationMode(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // A logout or shutdown ends the application as its Quit command does, from the start on.
+    const QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &QuitSignals::quitRequested, &app, &QCoreApplication::quit);
     ApplicationName::apply();
     QGuiApplication::setDesktopFileName(u"vornelo"_s);
     QApplication::setWindowIcon(QIcon(u":/vornelo.svg"_s));
@@ -112,7 +116,12 @@ int runApplicationMode(int argc, char** argv)
         // The data file of an earlier release is upgraded before anyone signs
         // in. Closing its window ends the application, not the upgrade.
         QApplication::setQuitOnLastWindowClosed(false);
-        switch (LocalBackendStart::run(*server, instance)) {
+        // Before the application runs, a logout ends the start as closing the upgrade's window does.
+        const QMetaObject::Connection endStart = QObject::connect(
+            &quitSignals, &QuitSignals::quitRequested, &app, [&server] { server->abandonStart(); });
+        const LocalBackendStart::Outcome started = LocalBackendStart::run(*server, instance);
+        QObject::disconnect(endStart);
+        switch (started) {
         case LocalBackendStart::Outcome::closed:
             return 0;
         case LocalBackendStart::Outcome::failed:

@@ -1,10 +1,9 @@
 #include "backend/LocalBackend.h"
 
-#include <QCoro/QCoroSignal>
+#include "waits/SignalWait.h"
 
 #include <algorithm>
 #include <chrono>
-#include <limits>
 
 namespace {
 
@@ -65,6 +64,8 @@ QCoro::Task<bool> LocalBackend::awaitRestart(quint64 startsWhenSent, QDeadlineTi
 {
     LocalBackend& backend = shared();
     const QDeadlineTimer noticed(localBackendNoticeTime);
+    // A new server may give its address and end in one turn: each change is looked at once.
+    SignalWait changed(&backend, &LocalBackend::stateChanged);
     for (;;) {
         const State state = backend.m_state;
         if (state == State::absent || state == State::stopped || deadline.hasExpired())
@@ -74,11 +75,7 @@ QCoro::Task<bool> LocalBackend::awaitRestart(quint64 startsWhenSent, QDeadlineTi
         // Running as when the request was sent: the end may not have been heard yet.
         if (state == State::running && noticed.hasExpired())
             co_return false;
-        const qint64 until =
-            deadline.isForever() ? std::numeric_limits<int>::max() : deadline.remainingTime();
-        const qint64 left = state == State::running ? std::min(noticed.remainingTime(), until) : until;
-        co_await qCoro(&backend, &LocalBackend::stateChanged,
-                       std::chrono::milliseconds(std::max<qint64>(left, 1)));
+        co_await changed.next(state == State::running ? std::min(noticed, deadline) : deadline);
     }
 }
 

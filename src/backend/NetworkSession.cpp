@@ -3,8 +3,8 @@
 #include "backend/LocalBackend.h"
 #include "backend/Reachability.h"
 #include "backend/SupabaseError.h"
+#include "waits/SignalWait.h"
 
-#include <QCoro/QCoroSignal>
 #include <QDeadlineTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -30,9 +30,13 @@ QString timeoutText()
 QCoro::Task<void> waitForNetwork(QDeadlineTimer deadline)
 {
     QNetworkInformation* info = Reachability::monitor();
-    while (info && !Reachability::isUsable(info->reachability()) && !deadline.hasExpired()) {
-        co_await qCoro(info, &QNetworkInformation::reachabilityChanged,
-                       std::chrono::milliseconds(deadline.remainingTime()));
+    if (!info)
+        co_return;
+    // The network often comes back as several announcements in one turn.
+    SignalWait changed(info, &QNetworkInformation::reachabilityChanged);
+    while (!Reachability::isUsable(info->reachability())) {
+        if (co_await changed.next(deadline) != SignalWait::End::signalled)
+            co_return;
     }
 }
 
@@ -124,8 +128,9 @@ QCoro::Task<HttpAnswer> NetworkSession::exchangeOnce(QNetworkRequest request, QB
     totalTimer.setSingleShot(true);
     QObject::connect(&totalTimer, &QTimer::timeout, reply.get(), &QNetworkReply::abort);
     totalTimer.start(std::chrono::milliseconds(deadline.remainingTime()));
+    SignalWait finished(reply.get(), &QNetworkReply::finished);
     if (!reply->isFinished())
-        co_await qCoro(reply.get(), &QNetworkReply::finished);
+        co_await finished.next();
 
     const QNetworkReply::NetworkError error = reply->error();
     // Nothing else cancels a request: an abort is the stall or the total time-out.

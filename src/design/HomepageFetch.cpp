@@ -3,8 +3,8 @@
 #include "design/BrandDesign.h"
 #include "design/DesignMessages.h"
 #include "design/HostReach.h"
+#include "waits/SignalWait.h"
 
-#include <QCoro/QCoroSignal>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -211,8 +211,9 @@ QCoro::Task<HomepageFetch::Result> HomepageFetch::fetch(QUrl url, Limits limits,
                                  replyPointer->abort();
                              }
                          });
+        SignalWait finished(replyPointer, &QNetworkReply::finished);
         if (!reply->isFinished())
-            co_await qCoro(replyPointer, &QNetworkReply::finished);
+            co_await finished.next();
         QObject::disconnect(deadline.get(), nullptr, replyPointer, nullptr);
 
         if (*timedOut)

@@ -2,9 +2,8 @@
 
 #include "platform/webprogram/WebProgram.h"
 #include "store/Alive.h"
+#include "waits/ProcessWait.h"
 
-#include <QCoro/QCoroProcess>
-#include <QCoro/QCoroSignal>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -21,6 +20,10 @@ QString& programPath()
     static QString path;
     return path;
 }
+
+// How long the child may take to start, and to end once killed.
+constexpr std::chrono::seconds pdfChildStartLimit{30};
+constexpr std::chrono::seconds pdfChildKillLimit{5};
 
 // The process may end inside one of its own signals: deleted later.
 struct LaterDeleter
@@ -124,18 +127,18 @@ QCoro::Task<PdfReader::Outcome> PdfReader::readInChild(QString path)
         }
     });
 
-    auto running = qCoro(child);
-    const bool started = co_await running.start();
+    child->start();
+    const bool started = co_await ProcessWait::started(child, QDeadlineTimer(pdfChildStartLimit));
     if (!alive)
         co_return Outcome{std::nullopt, PdfProblem::cancelled};
     if (!started) {
         m_running = nullptr;
         co_return Outcome{std::nullopt, PdfProblem::unreadable};
     }
-    const bool endedInTime = co_await running.waitForFinished(m_limits.timeout);
+    const bool endedInTime = co_await ProcessWait::finished(child, QDeadlineTimer(m_limits.timeout));
     if (!endedInTime) {
         child->kill();
-        co_await running.waitForFinished(std::chrono::milliseconds(5000));
+        co_await ProcessWait::finished(child, QDeadlineTimer(pdfChildKillLimit));
     }
     if (!alive || generation != m_generation)
         co_return Outcome{std::nullopt, PdfProblem::cancelled};

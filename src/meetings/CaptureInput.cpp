@@ -8,6 +8,8 @@
 #include <QMediaDevices>
 #include <QTimer>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -81,7 +83,19 @@ bool DeviceCaptureInput::start(QString& error)
         return false;
     }
     connect(m_io, &QIODevice::readyRead, this, &DeviceCaptureInput::readAvailable);
+    connect(m_source, &QAudioSource::stateChanged, this, &DeviceCaptureInput::followState);
     return true;
+}
+
+void DeviceCaptureInput::followState()
+{
+    if (!m_source || m_source->state() != QAudio::StoppedState || m_source->error() == QAudio::NoError)
+        return;
+    // Inside the source's own signal: it goes once that has returned.
+    QAudioSource* ended = std::exchange(m_source, nullptr);
+    ended->disconnect(this);
+    ended->deleteLater();
+    emit lost();
 }
 
 void DeviceCaptureInput::stop()

@@ -30,6 +30,9 @@ public:
 signals:
     // One buffer of interleaved samples in `format`, on the main thread.
     void captured(const QByteArray& pcm, const QAudioFormat& format);
+    // The source ended while capturing (the sound server went away, the
+    // device was removed); nothing more is captured.
+    void lost();
 };
 
 // Captures from an audio input device of the desktop's sound server.
@@ -46,7 +49,7 @@ public:
     static std::unique_ptr<CaptureInput> microphone();
     // The monitor of the default output among Qt's inputs: what the computer
     // plays. Fails to start when the list holds no monitor, as it never does
-    // for a PulseAudio server (PulseMonitorInput asks one itself).
+    // for a PulseAudio server (PulseInput asks one itself).
     static std::unique_ptr<CaptureInput> systemAudio();
 
     bool start(QString& error) override;
@@ -54,6 +57,7 @@ public:
 
 private:
     void readAvailable();
+    void followState();
 
     QAudioDevice m_device;
     QString m_missingError;

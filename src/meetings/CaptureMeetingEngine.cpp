@@ -2,7 +2,7 @@
 
 #include "meetings/AudioFileSink.h"
 #include "meetings/MeetingTranscriber.h"
-#include "meetings/PulseMonitorInput.h"
+#include "meetings/PulseInput.h"
 #include "meetings/TranscribeSelfTest.h"
 #include "meetings/WavAudio.h"
 
@@ -16,7 +16,7 @@ public:
         : m_sink(path), m_input(std::move(input))
     {}
 
-    bool start(std::function<void(float)> onLevel, QString& error) override
+    bool start(std::function<void(float)> onLevel, std::function<void()> onLost, QString& error) override
     {
         if (!m_input->start(error))
             return false;
@@ -26,6 +26,10 @@ public:
                                           if (onLevel)
                                               onLevel(rmsLevel(WavAudio::firstChannel(pcm, format)));
                                       });
+        m_lost = QObject::connect(m_input.get(), &CaptureInput::lost, m_input.get(), [onLost] {
+            if (onLost)
+                onLost();
+        });
         return true;
     }
 
@@ -36,6 +40,7 @@ public:
         if (!m_input)
             return;
         QObject::disconnect(m_captured);
+        QObject::disconnect(m_lost);
         m_input->stop();
         m_input.reset();
     }
@@ -47,6 +52,7 @@ private:
     // After the sink: the input and its connection go first.
     std::unique_ptr<CaptureInput> m_input;
     QMetaObject::Connection m_captured;
+    QMetaObject::Connection m_lost;
 };
 
 std::unique_ptr<RecordingChannel> channel(const std::function<std::unique_ptr<CaptureInput>()>& make,
@@ -58,13 +64,23 @@ std::unique_ptr<RecordingChannel> channel(const std::function<std::unique_ptr<Ca
     return std::make_unique<CaptureChannel>(std::move(input), path);
 }
 
-// What the computer plays: the monitor of the default output as the sound
-// server itself offers it, else (no PulseAudio server answering) a monitor in
-// Qt's list of inputs.
+// The microphone and what the computer plays (the monitor of the default
+// output) as the session's sound server itself offers them, through a
+// connection of each recording's own; else, with no PulseAudio server
+// answering, through Qt's list of devices. Qt keeps one connection to the
+// server for the program's life, which serves no more once the server has
+// gone and come back.
+std::unique_ptr<CaptureInput> desktopMicrophone()
+{
+    if (std::unique_ptr<PulseInput> input = PulseInput::connected(PulseInput::Source::microphone))
+        return input;
+    return DeviceCaptureInput::microphone();
+}
+
 std::unique_ptr<CaptureInput> computerSound()
 {
-    if (std::unique_ptr<PulseMonitorInput> monitor = PulseMonitorInput::connected())
-        return monitor;
+    if (std::unique_ptr<PulseInput> input = PulseInput::connected(PulseInput::Source::computerSound))
+        return input;
     return DeviceCaptureInput::systemAudio();
 }
 
@@ -72,7 +88,7 @@ std::unique_ptr<CaptureInput> computerSound()
 
 CaptureMeetingEngine::Inputs CaptureMeetingEngine::Inputs::desktop()
 {
-    return {&DeviceCaptureInput::microphone, &computerSound};
+    return {&desktopMicrophone, &computerSound};
 }
 
 CaptureMeetingEngine::CaptureMeetingEngine(Inputs inputs) : m_inputs(std::move(inputs)) {}

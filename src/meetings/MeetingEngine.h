@@ -20,9 +20,11 @@ public:
     virtual ~RecordingChannel() = default;
 
     // Starts capturing. `onLevel` receives each buffer's loudness, 0 to 1, on
-    // the main thread. False, with a sentence for the user in `error`, when
-    // the source cannot start.
-    virtual bool start(std::function<void(float)> onLevel, QString& error) = 0;
+    // the main thread; `onLost` is called there once when the source ends by
+    // itself (the sound server went away, the device was removed), after
+    // which nothing more is captured. False, with a sentence for the user in
+    // `error`, when the source cannot start.
+    virtual bool start(std::function<void(float)> onLevel, std::function<void()> onLost, QString& error) = 0;
     // While paused, captured audio is left out of the file.
     virtual void setPaused(bool paused) = 0;
     // Ends the capture; the file stays open until `close`.

@@ -226,6 +226,17 @@ void MeetingRecorder::start()
         m_recording->micPath = m_recording->folder + u"/vornelo_mic_"_s + seconds + u".wav"_s;
         startMic();
     }
+    if (m_recording->channels().isEmpty()) {
+        // Nothing would be recorded: no recording, and no half of one, is claimed.
+        deleteAudio();
+        m_recording.reset();
+        if (m_screenRecordingDenied) {
+            m_screenRecordingDenied = false;
+            emit permissionFlagsChanged();
+        }
+        setState(State::error(transcriptionText(u"nothingRecords"_s)));
+        return;
+    }
     const QDateTime now = Clock::now();
     m_startedAt = now;
     emit startedAtChanged();
@@ -243,7 +254,7 @@ void MeetingRecorder::startSystemAudio()
             self->setLevels(self->m_micLevel, level);
     };
     QString error;
-    const bool started = channel && channel->start(onLevel, error);
+    const bool started = channel && channel->start(onLevel, soundLostHandler(), error);
     if (!started) {
         m_systemAudioActive = false;
         m_screenRecordingDenied = true;
@@ -268,11 +279,29 @@ void MeetingRecorder::startMic()
             self->setLevels(level, self->m_callerLevel);
     };
     QString error = transcriptionText(u"noMicrophone"_s);
-    if (!channel || !channel->start(onLevel, error)) {
+    if (!channel || !channel->start(onLevel, soundLostHandler(), error)) {
         setWarning(transcriptionText(u"micCouldNotStart"_s) + error);
         return;
     }
     m_recording->mic = std::move(channel);
+}
+
+std::function<void()> MeetingRecorder::soundLostHandler()
+{
+    // Told inside the input's own signal: the recording ends from the event loop.
+    const QPointer<MeetingRecorder> self(this);
+    return [self] {
+        if (self)
+            QTimer::singleShot(0, self, &MeetingRecorder::endLostRecording);
+    };
+}
+
+void MeetingRecorder::endLostRecording()
+{
+    if (m_state.kind() != State::Kind::recording && m_state.kind() != State::Kind::paused)
+        return;
+    setWarning(transcriptionText(u"soundLost"_s));
+    stop();
 }
 
 void MeetingRecorder::pause()

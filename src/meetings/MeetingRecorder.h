@@ -152,6 +152,10 @@ private:
     void setLevels(float mic, float caller);
     void startSystemAudio();
     void startMic();
+    // What a channel calls when its source ends by itself (the sound server
+    // went away): the recording ends there, and what it holds is kept.
+    std::function<void()> soundLostHandler();
+    void endLostRecording();
     void closeInputs();
     void transcribeEverything();
     void transcribeChannel(int index);

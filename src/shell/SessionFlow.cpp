@@ -7,8 +7,7 @@
 #include "store/AppStore.h"
 #include "store/TimerStore.h"
 #include "text/Loc.h"
-
-#include <QCoro/QCoroSignal>
+#include "waits/SignalWait.h"
 
 #include <chrono>
 
@@ -92,9 +91,13 @@ QCoro::Task<void> SessionFlow::reloadOnce()
         co_await m_store.sync().refreshAll(m_auth);
         co_return;
     }
-    // The wait checks on the store now and then, so that it ends with it.
-    while (alive && m_store.sync().isReloadingFor(user)) {
-        co_await qCoro(&m_store.sync(), &SyncArea::isLoadingChanged, std::chrono::milliseconds(500));
+    // The wait looks again now and then: an ended session stops counting the
+    // reload without a signal. It ends with the store, the signal's sender.
+    SignalWait loadingChanged(&m_store.sync(), &SyncArea::isLoadingChanged);
+    while (m_store.sync().isReloadingFor(user)) {
+        const SignalWait::End end = co_await loadingChanged.next(std::chrono::milliseconds(500));
+        if (end == SignalWait::End::senderGone || !alive)
+            co_return;
     }
 }
 

@@ -11,8 +11,8 @@
 #include "store/StoreOperation.h"
 #include "store/StoreTexts.h"
 #include "store/Timestamps.h"
+#include "waits/SignalWait.h"
 
-#include <QCoro/QCoroSignal>
 #include <QHash>
 #include <QPointer>
 #include <QSet>
@@ -161,8 +161,9 @@ QCoro::Task<void> FullReload::run(AuthStore& auth)
     // rather than after the reads that wait for them. Its failure fails only
     // the unbilled entries, which then read it again.
     auto unbilledKeysRead = settled(BillingArea::readUnbilledKeys(*token, entriesSince, pageSize, stop));
+    SignalWait settled(join.get(), &ReadJoin::settled);
     if (!join->isSettled())
-        co_await qCoro(join.get(), &ReadJoin::settled);
+        co_await settled.next();
     if (!guard)
         co_return;
     if (join->error()) {

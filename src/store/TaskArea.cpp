@@ -13,8 +13,7 @@
 #include "store/TaskWrites.h"
 #include "store/TimerStore.h"
 #include "store/TitleWords.h"
-
-#include <QCoro/QCoroSignal>
+#include "waits/SignalWait.h"
 
 #include <algorithm>
 #include <type_traits>
@@ -276,7 +275,8 @@ QCoro::Task<void> TaskArea::stopEnded(QString taskId) const
         const std::shared_ptr<StopGate> gate = m_stops.value(taskId).lock();
         if (!gate || gate->hasEnded())
             co_return;
-        co_await qCoro(gate.get(), &StopGate::ended);
+        SignalWait ended(gate.get(), &StopGate::ended);
+        co_await ended.next();
     }
 }
 

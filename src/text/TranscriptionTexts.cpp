@@ -29,6 +29,10 @@ constexpr TextEntry transcriptionTextsEnglish[] = {
     {u"wavNoFormat", u"no format before the samples"},
     {u"wavNoSamples", u"no samples in the file"},
     {u"wavCut", u"the samples end before the header says"},
+    {u"soundLost",
+     u"The sound server stopped, so the recording ended there. What was recorded until then is kept."},
+    {u"nothingRecords",
+     u"Nothing can be recorded: neither the microphone nor the computer's sound could start."},
 };
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "updater/Relaunch.h"
 #include "updater/TarballUnpack.h"
 #include "updater/UpdateSettings.h"
+#include "waits/SignalWait.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -84,8 +85,9 @@ QCoro::Task<std::optional<QByteArray>> fetchSmall(QUrl url, qint64 maxBytes)
                 replying->abort();
             }
         });
+        SignalWait finished(replying, &QNetworkReply::finished);
         if (!replying->isFinished())
-            co_await qCoro(replying, &QNetworkReply::finished);
+            co_await finished.next();
     }
     if (tooLarge || reply->error() != QNetworkReply::NoError ||
         reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
@@ -127,8 +129,9 @@ QCoro::Task<std::optional<QString>> download(QUrl url, QString path, std::functi
                 progress(double(file.handedIn()) / double(total));
         };
         QObject::connect(replying, &QNetworkReply::readyRead, &context, save);
+        SignalWait finished(replying, &QNetworkReply::finished);
         if (!replying->isFinished())
-            co_await qCoro(replying, &QNetworkReply::finished);
+            co_await finished.next();
         save();
     }
     QFuture<void> written = file.written();

@@ -2,6 +2,7 @@
 // server beside it that upgrades its data file until the test lets it end:
 // its upgrade window is closed, and Vornelo is opened again while the upgrade
 // runs or after it ended. The later launch never ends with nothing shown.
+// A SIGTERM, as a logout sends it, ends it as a quit does.
 // Its server, once it serves, is killed: another program that tries to
 // listen on its port meanwhile never gets it, and a quit while it starts
 // again ends the program and the server. Launched again and again on a busy
@@ -248,6 +249,8 @@ private slots:
     void theServerStartedAgainKeepsNoAddress();
     void aQuitWhileTheServerStartsAgainEnds_data();
     void aQuitWhileTheServerStartsAgainEnds();
+    void aLogoutEndsItAsAQuitDoes_data();
+    void aLogoutEndsItAsAQuitDoes();
     void everyLaunchShowsAWindowOnABusyMachine();
     void openedAgainAfterARefusalItStartsTheServer();
 
@@ -516,6 +519,48 @@ void UpgradeLaunchTest::aQuitWhileTheServerStartsAgainEnds()
     QVERIFY2(program->waitForFinished(10000), "the program did not end");
     for (const qint64 pid : serverPids())
         QTRY_VERIFY2(!upgradeLaunchRuns(pid), qPrintable(u"server %1 still runs"_s.arg(pid)));
+}
+
+void UpgradeLaunchTest::aLogoutEndsItAsAQuitDoes_data()
+{
+    QTest::addColumn<bool>("whileUpgrading");
+    QTest::newRow("while its data file upgrades") << true;
+    QTest::newRow("while it runs") << false;
+}
+
+// The SIGTERM of a logout or a shutdown ends the program as Ctrl+Q does: the
+// upgrade of its data file, a write under way, is finished first, and the
+// program ends normally, its server with it.
+void UpgradeLaunchTest::aLogoutEndsItAsAQuitDoes()
+{
+    QFETCH(bool, whileUpgrading);
+    QProcess* program = nullptr;
+    if (whileUpgrading) {
+        endLaunches();
+        QFile::remove(m_home.filePath(u"go"_s));
+        QFile::remove(m_home.filePath(u"upgraded"_s));
+        QDir(m_home.filePath(u"home/data"_s)).removeRecursively();
+        program = launch();
+        QTRY_VERIFY_WITH_TIMEOUT(upgradeLaunchShown(m_x, true), 20000);
+    } else {
+        QVERIFY(launchServing() > 0);
+        program = m_launches.last().get();
+    }
+
+    QCOMPARE(::kill(pid_t(program->processId()), SIGTERM), 0);
+    if (whileUpgrading) {
+        // It waits for the upgrade.
+        QVERIFY(!program->waitForFinished(1000));
+        QVERIFY(!QFileInfo::exists(m_home.filePath(u"upgraded"_s)));
+        QFile(m_home.filePath(u"go"_s)).open(QIODevice::WriteOnly);
+    }
+    QVERIFY2(program->waitForFinished(20000), "the program did not end");
+    QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program->exitCode(), 0);
+    // Its server had ended when it did: the program stopped it.
+    for (const qint64 pid : serverPids())
+        QVERIFY2(!upgradeLaunchRuns(pid), qPrintable(u"server %1 still runs"_s.arg(pid)));
+    QVERIFY(QFileInfo::exists(m_home.filePath(u"upgraded"_s)));
 }
 
 // Launched again and again while every core is busy, the program shows its

@@ -39,7 +39,7 @@ private slots:
     void speakerLinesInTimeOrder();
     void startRefused_data();
     void startRefused();
-    void missingSourcesLeaveAWarning();
+    void missingSourcesRecordNothing();
     void speechModuleOpensAtTheFirstStart_data();
     void speechModuleOpensAtTheFirstStart();
     void pausesAreLeftOutOfTheTime();
@@ -201,22 +201,24 @@ void RecorderTest::startRefused()
     QCOMPARE(recorder->state(), MeetingRecorder::State::error(message));
 }
 
-void RecorderTest::missingSourcesLeaveAWarning()
+// With neither source there, nothing is recorded and no recording is claimed:
+// the start ends in an error that says so, the microphone's reason beside it.
+void RecorderTest::missingSourcesRecordNothing()
 {
     MeetingRecorder recorder(u"en-US"_s, CaptureSource::both,
                              std::make_shared<CaptureMeetingEngine>(CaptureMeetingEngine::Inputs{}));
     recorder.setConsentCheck([] { return true; });
     recorder.start();
-    QCOMPARE(recorder.state().kind(), Kind::recording);
+    QCOMPARE(recorder.state(),
+             MeetingRecorder::State::error(
+                 u"Nothing can be recorded: neither the microphone nor the computer's sound could start."_s));
     QCOMPARE(recorder.warning(), u"The microphone could not start: No microphone was found."_s);
-    QVERIFY(recorder.screenRecordingDenied());
+    QVERIFY(!recorder.screenRecordingDenied());
     QVERIFY(!recorder.systemAudioActive());
+    QCOMPARE(recordingFolders(), QStringList());
 
     recorder.stop();
-    QTRY_COMPARE(recorder.state().kind(), Kind::done);
-    QVERIFY(recorder.lines().isEmpty());
-    QCOMPARE(recorder.warning(), u"The microphone could not start: No microphone was found."_s);
-    QCOMPARE(recorder.transcribeProgress(), 1.0);
+    QCOMPARE(recorder.state().kind(), Kind::error);
 }
 
 // A recorder given no engine opens the speech module of the modules folder
@@ -241,13 +243,11 @@ void RecorderTest::speechModuleOpensAtTheFirstStart()
     recorder.start();
     ProgramModule::setFolderForTests(modules);
     if (moduleThere) {
-        QCOMPARE(recorder.state().kind(), Kind::recording);
-        QCOMPARE(recordingFolders().size(), 1);
-        // Without a sound server the computer's sound is not recorded.
+        // The module's engine tried the desktop's sources: without a sound server neither records.
+        QCOMPARE(recorder.state().kind(), Kind::error);
+        QVERIFY2(recorder.state().message().startsWith(u"Nothing can be recorded"_s),
+                 qPrintable(recorder.state().message()));
         QVERIFY(!recorder.systemAudioActive());
-        QVERIFY(recorder.screenRecordingDenied());
-        recorder.discardRecording();
-        QCOMPARE(recorder.state().kind(), Kind::idle);
     } else {
         QCOMPARE(recorder.state().kind(), Kind::error);
         QVERIFY2(recorder.state().message().startsWith(u"The speech engine could not be loaded: "_s),
@@ -260,9 +260,8 @@ void RecorderTest::pausesAreLeftOutOfTheTime()
 {
     const QDateTime start(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC);
     TestClock clock(start);
-    MeetingRecorder recorder(u"en-US"_s, CaptureSource::microphone,
-                             std::make_shared<CaptureMeetingEngine>(CaptureMeetingEngine::Inputs{}));
-    recorder.setConsentCheck([] { return true; });
+    const auto fedRecorderOfPauses = fedRecorder(m_micPath, m_sysPath);
+    MeetingRecorder& recorder = *fedRecorderOfPauses;
     recorder.pause();
     QCOMPARE(recorder.state().kind(), Kind::idle);
     recorder.start();

@@ -410,6 +410,36 @@ private slots:
         }));
     }
 
+    // With no source that starts (no sound server), the sheet says that nothing
+    // can be recorded, and claims neither a recording nor the microphone alone.
+    void nothingToRecordIsSaidPlainly()
+    {
+        // No sound server answers, whatever the desktop runs.
+        const QTemporaryDir nowhere;
+        qputenv("PULSE_SERVER", QFile::encodeName(u"unix:"_s + nowhere.filePath(u"no-sound-server"_s)));
+        const auto restore = qScopeGuard([] { qunsetenv("PULSE_SERVER"); });
+        MeetingRecorderView sheet(
+            *m_store, makeSession(),
+            new MeetingRecorder(u"en-US"_s, CaptureSource::both, std::make_shared<CaptureMeetingEngine>()),
+            *m_consent);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        QTest::mouseClick(sheet.findChild<RecordButton*>(), Qt::LeftButton);
+        QTRY_COMPARE(sheet.recorder().state().kind(), State::error);
+        const QString said =
+            u"Nothing can be recorded: neither the microphone nor the computer's sound could start."_s;
+        QCOMPARE(sheet.recorder().state().message(), said);
+        const auto shown = [&sheet](const QString& text) {
+            return std::ranges::any_of(sheet.findChildren<QLabel*>(), [&text](const QLabel* label) {
+                return label->isVisibleTo(label->window()) && label->text() == text;
+            });
+        };
+        QTRY_VERIFY(shown(said));
+        QVERIFY(!shown(u"Off (mic only)"_s));
+        QVERIFY(!shown(u"Only your side is being captured"_s));
+        QVERIFY(!shown(u"Recording."_s));
+    }
+
     void discardingKeptAudioDeletesIt()
     {
         MeetingRecorderView sheet(*m_store, makeSession(), makeRecorder(), *m_consent);

@@ -1,6 +1,8 @@
 // The meeting recorder on a real PulseAudio server, the test session's own:
-// what the computer plays reaches the caller's file and the transcript, and
-// a server without an output leaves the recording to the microphone.
+// what the computer plays reaches the caller's file and the transcript, a
+// server that goes away mid-recording ends the recording with what it holds
+// and the next recording works once it is back, and a server without an
+// output leaves the recording to the microphone.
 #include "SpokenAudio.h"
 #include "meetings/CaptureMeetingEngine.h"
 #include "meetings/MeetingRecorder.h"
@@ -41,7 +43,9 @@ class RecorderSoundServerTest : public QObject
 private slots:
     void initTestCase();
     void callerChannelRecordsWhatTheComputerPlays();
+    void aServerThatGoesAndComesBack();
     void withoutAnOutputOnlyTheMicrophoneRecords();
+    void cleanupTestCase();
 
 private:
     std::unique_ptr<MeetingRecorder> desktopRecorder() const;
@@ -49,7 +53,13 @@ private:
     QString recordingFile(const QString& prefix) const;
     // Plays `path` into the default output and waits until it has been played.
     static void play(const QString& path);
+    // Whether the session's server answers.
+    static bool serverAnswers();
+    // Starts the session's server again, as the session started it.
+    void startServerAgain();
 
+    QString m_sessionRuntime;
+    QProcess m_serverAgain;
     QTemporaryDir m_runtime;
     QTemporaryDir m_audio;
 };
@@ -59,6 +69,8 @@ void RecorderSoundServerTest::initTestCase()
     // The session names its server; without one this test would only see the fall-back.
     QVERIFY2(qEnvironmentVariableIsSet("PULSE_SERVER"),
              "runs in a test session with a sound server of its own");
+    // Where the session keeps its server's socket and configuration.
+    m_sessionRuntime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     // Recordings go to the user's runtime folder; this one is the test's own.
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
 }
@@ -78,6 +90,38 @@ QString RecorderSoundServerTest::recordingFile(const QString& prefix) const
         for (const QString& file : QDir(runtime.filePath(folder)).entryList({prefix + u"*"_s}, QDir::Files))
             return runtime.filePath(folder + u'/' + file);
     return {};
+}
+
+void RecorderSoundServerTest::cleanupTestCase()
+{
+    if (m_serverAgain.state() != QProcess::NotRunning) {
+        m_serverAgain.terminate();
+        if (!m_serverAgain.waitForFinished(5000))
+            m_serverAgain.kill();
+    }
+}
+
+bool RecorderSoundServerTest::serverAnswers()
+{
+    QProcess pactl;
+    pactl.start(u"pactl"_s, {u"info"_s});
+    return pactl.waitForFinished(10000) && pactl.exitStatus() == QProcess::NormalExit &&
+           pactl.exitCode() == 0;
+}
+
+void RecorderSoundServerTest::startServerAgain()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"XDG_RUNTIME_DIR"_s, m_sessionRuntime);
+    m_serverAgain.setProcessEnvironment(environment);
+    // Its parent's death ends it too, as the session's own.
+    m_serverAgain.start(u"setpriv"_s,
+                        {u"--pdeathsig"_s, u"TERM"_s, u"pulseaudio"_s, u"--daemonize=no"_s,
+                         u"--exit-idle-time=-1"_s, u"--use-pid-file=no"_s, u"-n"_s, u"-F"_s,
+                         m_sessionRuntime + u"/sound-server.pa"_s,
+                         u"--log-target=file:"_s + m_sessionRuntime + u"/sound-server-again.log"_s});
+    QVERIFY2(m_serverAgain.waitForStarted(), qPrintable(m_serverAgain.errorString()));
+    QTRY_VERIFY_WITH_TIMEOUT(serverAnswers(), 10000);
 }
 
 void RecorderSoundServerTest::play(const QString& path)
@@ -139,6 +183,62 @@ void RecorderSoundServerTest::callerChannelRecordsWhatTheComputerPlays()
     const QString caller = callerWords.join(u' ');
     QVERIFY2(SpokenAudio::wordErrorRate(recorderSoundSentence, caller) <= 0.5, qPrintable(caller));
     QVERIFY2(recorder->fullTranscript().contains(u"] Caller: "_s), qPrintable(recorder->fullTranscript()));
+}
+
+// The server ends in the middle of a recording: the recording ends there and
+// says so, and what it recorded until then is transcribed. Once the server
+// is back, the next recording takes both sides again.
+void RecorderSoundServerTest::aServerThatGoesAndComesBack()
+{
+    const PcmAudio played = SpokenAudio::joined(
+        {SpokenAudio::silence(0.5), SpokenAudio::speech(recorderSoundSentence), SpokenAudio::silence(1.5)});
+    const QString playedPath = m_audio.filePath(u"played-before-the-end.wav"_s);
+    QVERIFY(WavAudio::write(playedPath, played));
+
+    const auto recorder = desktopRecorder();
+    float loudest = 0;
+    connect(recorder.get(), &MeetingRecorder::levelsChanged, this,
+            [&loudest, &recorder] { loudest = std::max(loudest, recorder->callerLevel()); });
+    recorder->start();
+    QCOMPARE(recorder->state().kind(), MeetingRecorder::State::Kind::recording);
+    QVERIFY(recorder->systemAudioActive());
+    play(playedPath);
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_VERIFY(loudest > 0.2f && recorder->callerLevel() < 0.01f);
+
+    QProcess pactl;
+    pactl.start(u"pactl"_s, {u"exit"_s});
+    QVERIFY(pactl.waitForFinished(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(!serverAnswers(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(recorder->state().kind() != MeetingRecorder::State::Kind::recording, 10000);
+    QCOMPARE(
+        recorder->warning(),
+        std::optional(u"The sound server stopped, so the recording ended there. What was recorded until then "
+                      u"is kept."_s));
+    QVERIFY(!recorder->systemAudioActive());
+    QTRY_COMPARE_WITH_TIMEOUT(recorder->state().kind(), MeetingRecorder::State::Kind::done,
+                              recorderSoundTranscriptionMs);
+    QStringList callerWords;
+    for (const MeetingRecorder::Line& line : recorder->lines())
+        callerWords.append(line.text);
+    QVERIFY2(SpokenAudio::wordErrorRate(recorderSoundSentence, callerWords.join(u' ')) <= 0.5,
+             qPrintable(callerWords.join(u' ')));
+
+    // With the server back, a new recording in the same recorder takes both sides.
+    startServerAgain();
+    if (QTest::currentTestFailed())
+        return;
+    loudest = 0;
+    recorder->start();
+    QCOMPARE(recorder->state().kind(), MeetingRecorder::State::Kind::recording);
+    QCOMPARE(recorder->warning(), std::nullopt);
+    QVERIFY(recorder->systemAudioActive());
+    play(playedPath);
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_VERIFY(loudest > 0.2f);
+    recorder->discardRecording();
 }
 
 // A server that answers but plays nowhere offers no monitor: the recording

@@ -1,9 +1,9 @@
 #include "accounts/browser/WebAuthDialog.h"
 
 #include "text/Loc.h"
+#include "waits/SignalWait.h"
 
 #include <QCoreApplication>
-#include <QCoro/QCoroSignal>
 #include <QLoggingCategory>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
@@ -84,11 +84,12 @@ QCoro::Task<QUrl> WebAuthDialog::run(QUrl authorizeUrl, QString callbackScheme)
     m_handler = new CallbackSchemeHandler([this](const QUrl& url) { finish(url); }, this);
     profile()->installUrlSchemeHandler(scheme, m_handler);
     QPointer<WebAuthDialog> self(this);
+    SignalWait reported(this, &WebAuthDialog::ended);
     m_view->setPage(new QWebEnginePage(profile(), m_view));
     m_view->load(authorizeUrl);
     open();
     if (!m_reported)
-        co_await qCoro(this, &WebAuthDialog::ended);
+        co_await reported.next();
     if (!self || !m_callback)
         throw OAuthSignInError(OAuthSignInError::Kind::cancelled);
     co_return QUrl(*m_callback);

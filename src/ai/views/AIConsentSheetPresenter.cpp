@@ -3,9 +3,9 @@
 #include "ai/views/AIConsentSheet.h"
 #include "text/FeatureTexts.h"
 #include "text/Loc.h"
+#include "waits/SignalWait.h"
 
 #include <QApplication>
-#include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 #include <QDialog>
 #include <QPointer>
@@ -119,9 +119,10 @@ QCoro::Task<AIConsentChoice> present(QPointer<QObject> asker)
 {
     co_await QCoro::sleepFor(std::chrono::milliseconds(250));
     auto* session = new AIConsentSheetSession(askingWindow(asker));
+    SignalWait finished(session, &AIConsentSheetSession::finished);
     session->show();
     if (!session->isFinished())
-        co_await qCoro(session, &AIConsentSheetSession::finished);
+        co_await finished.next();
     const AIConsentChoice choice = session->choice();
     session->deleteLater();
     co_return choice;

@@ -2,10 +2,10 @@
 
 #include "design/CheckedSocksProxy.h"
 #include "design/HostReach.h"
+#include "waits/SignalWait.h"
 
 #include <QAuthenticator>
 #include <QBuffer>
-#include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 #include <QImage>
 #include <QNetworkProxy>
@@ -230,9 +230,10 @@ QCoro::Task<std::optional<QByteArray>> HomepageScreenshot::screenshotWebpage(QUr
     view->resize(size());
     view->show();
 
-    page->load(url);
     // A page that fails, or has not loaded by the deadline, is pictured as far as it got.
-    co_await qCoro(page, &QWebEnginePage::loadFinished, timing.loadDeadline);
+    SignalWait loaded(page, &QWebEnginePage::loadFinished);
+    page->load(url);
+    co_await loaded.next(timing.loadDeadline);
     co_await QCoro::sleepFor(timing.settle);
     co_return pngOf(view->grab().toImage());
 }

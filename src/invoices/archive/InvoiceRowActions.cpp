@@ -14,8 +14,8 @@
 #include "text/Loc.h"
 #include "text/TextFill.h"
 #include "ui/Theme.h"
+#include "waits/SignalWait.h"
 
-#include <QCoro/QCoroSignal>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -253,7 +253,9 @@ QCoro::Task<void> InvoiceRowActions::download(Invoice invoice)
         co_return;
     }
     const std::unique_ptr<QNetworkReply> reply(m_network->get(Supabase::shared().signedLinkRequest(*link)));
-    co_await qCoro(reply.get(), &QNetworkReply::finished);
+    SignalWait finished(reply.get(), &QNetworkReply::finished);
+    if (!reply->isFinished())
+        co_await finished.next();
     if (!alive)
         co_return;
     const bool transportFailed =

@@ -4,8 +4,8 @@
 #include "invoices/print/PdfJoin.h"
 #include "invoices/print/PdfPageLabels.h"
 #include "invoices/print/PrintedDocument.h"
+#include "waits/SignalWait.h"
 
-#include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
 #include <QFile>
@@ -432,8 +432,9 @@ QCoro::Task<bool> awaitAnswer(QPointer<QWebEnginePage> page, Answer* answer, std
     const std::optional<qint64> start = printingTime(renderPid);
     QElapsedTimer clock;
     clock.start();
+    SignalWait arrived(answer, &Answer::arrived);
     while (!answer->value()) {
-        co_await qCoro(answer, &Answer::arrived, InvoiceHTMLRenderer::progressCheckInterval);
+        co_await arrived.next(InvoiceHTMLRenderer::progressCheckInterval);
         if (answer->value())
             break;
         if (!page)
@@ -625,11 +626,15 @@ QCoro::Task<InvoiceHTMLRenderer::Result> InvoiceHTMLRenderer::print(QString html
         co_return failed(file.error());
     // Scroll bars would take their width from the page's layout.
     guard->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
-    // Only the first end of the load is waited for: a navigation that the
-    // document starts later does not end the wait again.
-    auto loading = qCoro(guard.data(), &QWebEnginePage::loadFinished, loadTimeout);
+    // Only the first end of the load counts: a navigation that the document
+    // starts later does not end the wait again.
+    std::optional<bool> loaded;
+    SignalWait loading(guard.data(), &QWebEnginePage::loadFinished, [&loaded](bool ok) {
+        if (!loaded)
+            loaded = ok;
+    });
     guard->load(file.url());
-    const std::optional<bool> loaded = co_await loading;
+    co_await loading.next(loadTimeout);
     if (!loaded)
         co_return failed(u"the document did not load in time"_s);
     if (!*loaded)

@@ -2,8 +2,8 @@
 
 #include "invoices/PrintFolder.h"
 #include "platform/webprogram/WebProgram.h"
+#include "waits/SignalWait.h"
 
-#include <QCoro/QCoroSignal>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QLoggingCategory>
@@ -188,8 +188,11 @@ QCoro::Task<std::optional<InvoicePrint>> InvoiceRenderProcess::print(QString htm
                                                                      std::shared_ptr<RenderStop> stop)
 {
     // The shared object lives as long as the program, so the frame may touch it.
-    while (m_busy)
-        co_await qCoro(this, &InvoiceRenderProcess::turnFreed);
+    SignalWait freed(this, &InvoiceRenderProcess::turnFreed);
+    while (m_busy) {
+        if (co_await freed.next() == SignalWait::End::senderGone)
+            co_return std::nullopt;
+    }
     if (stop && stop->isRequested())
         co_return std::nullopt;
     m_busy = true;
@@ -219,10 +222,11 @@ QCoro::Task<std::optional<InvoicePrint>> InvoiceRenderProcess::printInTurn(QStri
 
     const QDeadlineTimer deadline(timeout);
     const Wake wake(process.data());
+    SignalWait woke(&wake, &Wake::woke);
     QByteArray answer;
     while (process && process->state() != QProcess::NotRunning && !process->canReadLine() &&
            !deadline.hasExpired())
-        co_await qCoro(&wake, &Wake::woke, std::chrono::milliseconds(deadline.remainingTime()));
+        co_await woke.next(deadline);
     if (process && process->canReadLine())
         answer = process->readLine(256).trimmed();
     disconnect(stopping);

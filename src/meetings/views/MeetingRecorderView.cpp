@@ -292,7 +292,10 @@ void MeetingRecorderView::redraw()
     redrawModelCard();
     m_panel->redraw(statusTitle(), canRecord(), analyzing);
     showLevels(m_youMeter, m_callerMeter);
-    m_callerMeter->setSubtitle(m_recorder->systemAudioActive() ? t("rec.sysSrc") : t("rec.offMic"));
+    // A recorder in error records nothing, not the microphone alone.
+    m_callerMeter->setSubtitle(m_recorder->systemAudioActive() ? t("rec.sysSrc")
+                               : kind == Kind::error           ? QString()
+                                                               : t("rec.offMic"));
 
     m_offNotice->setVisible(declined && !recording);
     m_speakerCard->setVisible(kind == Kind::idle || kind == Kind::done);

@@ -1,7 +1,8 @@
 #include "platform/webprogram/WebProgram.h"
 
+#include "waits/ProcessWait.h"
+
 #include <QCoreApplication>
-#include <QCoro/QCoroProcess>
 #include <QDir>
 #include <QPointer>
 #include <QProcess>
@@ -17,6 +18,10 @@ QString& chosenPath()
     static QString path;
     return path;
 }
+
+// How long the child may take to start, and to end once killed.
+constexpr std::chrono::seconds webChildStartLimit{30};
+constexpr std::chrono::seconds webChildKillLimit{5};
 
 // The process may end inside one of its own signals: deleted later.
 struct LaterDeleter
@@ -92,15 +97,15 @@ QCoro::Task<std::optional<QByteArray>> run(QStringList arguments, Limits limits,
         QObject::connect(context, &QObject::destroyed, child, [child] { child->kill(); });
     const auto contextGone = [hasContext, &owner] { return hasContext && !owner; };
 
-    auto running = qCoro(child);
-    if (!co_await running.start())
+    child->start();
+    if (!co_await ProcessWait::started(child, QDeadlineTimer(webChildStartLimit)))
         co_return std::nullopt;
     bool endedInTime = true;
     if (!contextGone())
-        endedInTime = co_await running.waitForFinished(limits.timeout);
+        endedInTime = co_await ProcessWait::finished(child, QDeadlineTimer(limits.timeout));
     if (contextGone() || !endedInTime) {
         child->kill();
-        co_await running.waitForFinished(std::chrono::milliseconds(5000));
+        co_await ProcessWait::finished(child, QDeadlineTimer(webChildKillLimit));
         co_return std::nullopt;
     }
     if (!*tooLong)

@@ -1,4 +1,4 @@
-#include "meetings/PulseMonitorInput.h"
+#include "meetings/PulseInput.h"
 
 #include "meetings/WavAudio.h"
 #include "text/TranscriptionTexts.h"
@@ -25,8 +25,8 @@ constexpr uint32_t pulseFragmentBytes = 4096 * sizeof(std::int16_t);
 // Audio waiting for a busy main thread beyond ten seconds is dropped.
 constexpr qsizetype pulseMostWaitingBytes = qsizetype(10) * recognitionRate * qsizetype(sizeof(std::int16_t));
 
-// The server converts the monitor to the recogniser's layout.
-QAudioFormat monitorStreamFormat()
+// The server converts the source to the recogniser's layout.
+QAudioFormat pulseStreamFormat()
 {
     QAudioFormat format;
     format.setSampleRate(recognitionRate);
@@ -47,12 +47,14 @@ private:
     pa_threaded_mainloop* m_loop;
 };
 
-// One name the server answers with (the default output, its monitor).
+// What the server answers about its defaults: the default output (or its
+// monitor) and the default input.
 struct PulseNameAnswer
 {
     pa_threaded_mainloop* loop;
     bool done = false;
     QByteArray name{};
+    QByteArray sourceName{};
 };
 
 struct PulseTimeUp
@@ -64,16 +66,6 @@ struct PulseTimeUp
 void wakePulseWaiter(pa_threaded_mainloop* loop)
 {
     pa_threaded_mainloop_signal(loop, 0);
-}
-
-void onPulseContextState(pa_context*, void* loop)
-{
-    wakePulseWaiter(static_cast<pa_threaded_mainloop*>(loop));
-}
-
-void onPulseStreamState(pa_stream*, void* loop)
-{
-    wakePulseWaiter(static_cast<pa_threaded_mainloop*>(loop));
 }
 
 void onPulseDeadline(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* userdata)
@@ -88,6 +80,8 @@ void onPulseServerInfo(pa_context*, const pa_server_info* info, void* userdata)
     auto* answer = static_cast<PulseNameAnswer*>(userdata);
     if (info && info->default_sink_name)
         answer->name = info->default_sink_name;
+    if (info && info->default_source_name)
+        answer->sourceName = info->default_source_name;
     answer->done = true;
     wakePulseWaiter(answer->loop);
 }
@@ -108,14 +102,16 @@ void onPulseSinkInfo(pa_context*, const pa_sink_info* info, int last, void* user
 
 // The client library's loop, its connection to the server and the record
 // stream. Every call into them but the loop's own is made with the loop locked.
-struct PulseMonitorInput::Server
+struct PulseInput::Server
 {
     pa_threaded_mainloop* loop = nullptr;
     pa_context* context = nullptr;
     pa_stream* stream = nullptr;
-    PulseMonitorInput* input = nullptr;
+    PulseInput* input = nullptr;
     // When the answers waited for now count as never coming.
     pa_usec_t deadline = 0;
+    // Whether a recording runs, whose end the input reports as a loss.
+    bool recording = false;
 
     Server() = default;
     Server(const Server&) = delete;
@@ -163,6 +159,17 @@ struct PulseMonitorInput::Server
         return answered;
     }
 
+    // The default input, unless it is a monitor (what the computer plays is
+    // never the microphone); empty when there is none.
+    QByteArray defaultMicrophone()
+    {
+        PulseNameAnswer server{loop};
+        if (!ask(pa_context_get_server_info(context, &onPulseServerInfo, &server), server) ||
+            server.sourceName.endsWith(".monitor"))
+            return {};
+        return server.sourceName;
+    }
+
     // The monitor source of the default output; empty when there is none.
     QByteArray defaultMonitor()
     {
@@ -184,7 +191,7 @@ struct PulseMonitorInput::Server
         stream = pa_stream_new(context, "Meeting recorder", &spec, nullptr);
         if (!stream)
             return false;
-        pa_stream_set_state_callback(stream, &onPulseStreamState, loop);
+        pa_stream_set_state_callback(stream, &Server::onStreamState, this);
         pa_stream_set_read_callback(stream, &Server::onReadable, this);
         pa_buffer_attr attributes{};
         attributes.maxlength = uint32_t(-1);
@@ -204,11 +211,13 @@ struct PulseMonitorInput::Server
             endStream();
             return false;
         }
+        recording = true;
         return true;
     }
 
     void endStream()
     {
+        recording = false;
         if (!stream)
             return;
         pa_stream_set_read_callback(stream, nullptr, nullptr);
@@ -216,6 +225,33 @@ struct PulseMonitorInput::Server
         pa_stream_disconnect(stream);
         pa_stream_unref(stream);
         stream = nullptr;
+    }
+
+    // On the loop's thread, with the loop locked: a change of the
+    // connection's state or the stream's. A recording that can go on no more
+    // (the server went away, the source was removed) is reported once.
+    static void onContextState(pa_context* context, void* userdata)
+    {
+        auto* server = static_cast<Server*>(userdata);
+        wakePulseWaiter(server->loop);
+        if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(context)))
+            server->reportLoss();
+    }
+
+    static void onStreamState(pa_stream* stream, void* userdata)
+    {
+        auto* server = static_cast<Server*>(userdata);
+        wakePulseWaiter(server->loop);
+        if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream)))
+            server->reportLoss();
+    }
+
+    void reportLoss()
+    {
+        if (!recording)
+            return;
+        recording = false;
+        input->handLoss();
     }
 
     // On the loop's thread, with the loop locked.
@@ -235,7 +271,7 @@ struct PulseMonitorInput::Server
     }
 };
 
-std::unique_ptr<PulseMonitorInput> PulseMonitorInput::connected()
+std::unique_ptr<PulseInput> PulseInput::connected(Source source)
 {
     auto server = std::make_unique<Server>();
     server->loop = pa_threaded_mainloop_new();
@@ -249,7 +285,7 @@ std::unique_ptr<PulseMonitorInput> PulseMonitorInput::connected()
     {
         const PulseLoopLock lock(server->loop);
         server->deadline = pa_rtclock_now() + pulseAnswerLimit;
-        pa_context_set_state_callback(server->context, &onPulseContextState, server->loop);
+        pa_context_set_state_callback(server->context, &Server::onContextState, server.get());
         if (pa_context_connect(server->context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
             return nullptr;
         pa_context* context = server->context;
@@ -260,33 +296,35 @@ std::unique_ptr<PulseMonitorInput> PulseMonitorInput::connected()
         if (!server->await(settled) || pa_context_get_state(context) != PA_CONTEXT_READY)
             return nullptr;
     }
-    return std::unique_ptr<PulseMonitorInput>(new PulseMonitorInput(std::move(server)));
+    return std::unique_ptr<PulseInput>(new PulseInput(source, std::move(server)));
 }
 
-PulseMonitorInput::PulseMonitorInput(std::unique_ptr<Server> server) : m_server(std::move(server))
+PulseInput::PulseInput(Source source, std::unique_ptr<Server> server)
+    : m_source(source), m_server(std::move(server))
 {
     m_server->input = this;
 }
 
-PulseMonitorInput::~PulseMonitorInput()
+PulseInput::~PulseInput()
 {
     stop();
     // The loop's thread ends here, before anything it handed on could reach a half-destroyed input.
     m_server.reset();
 }
 
-bool PulseMonitorInput::start(QString& error)
+bool PulseInput::start(QString& error)
 {
     if (m_running)
         return true;
     const PulseLoopLock lock(m_server->loop);
     m_server->deadline = pa_rtclock_now() + pulseAnswerLimit;
-    const QByteArray monitor = m_server->defaultMonitor();
-    if (monitor.isEmpty()) {
-        error = transcriptionText(u"noSystemAudio"_s);
+    const bool microphone = m_source == Source::microphone;
+    const QByteArray device = microphone ? m_server->defaultMicrophone() : m_server->defaultMonitor();
+    if (device.isEmpty()) {
+        error = transcriptionText(microphone ? u"noMicrophone"_s : u"noSystemAudio"_s);
         return false;
     }
-    if (!m_server->record(monitor)) {
+    if (!m_server->record(device)) {
         error = transcriptionText(u"deviceFailed"_s);
         return false;
     }
@@ -294,14 +332,14 @@ bool PulseMonitorInput::start(QString& error)
     return true;
 }
 
-void PulseMonitorInput::stop()
+void PulseInput::stop()
 {
     m_running = false;
     const PulseLoopLock lock(m_server->loop);
     m_server->endStream();
 }
 
-void PulseMonitorInput::hand(QByteArray pcm)
+void PulseInput::hand(QByteArray pcm)
 {
     const qsizetype size = pcm.size();
     if (m_waitingBytes.load() + size > pulseMostWaitingBytes)
@@ -312,9 +350,22 @@ void PulseMonitorInput::hand(QByteArray pcm)
         [this, pcm = std::move(pcm)] {
             m_waitingBytes -= pcm.size();
             if (m_running)
-                emit captured(pcm, monitorStreamFormat());
+                emit captured(pcm, pulseStreamFormat());
         },
         Qt::QueuedConnection);
 }
 
-#include "moc_PulseMonitorInput.cpp"
+void PulseInput::handLoss()
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!m_running)
+                return;
+            m_running = false;
+            emit lost();
+        },
+        Qt::QueuedConnection);
+}
+
+#include "moc_PulseInput.cpp"
