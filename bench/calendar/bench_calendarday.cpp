@@ -1,3 +1,4 @@
+#include "LongLivedCalendar.h"
 #include "calendar/CalendarImporter.h"
 #include "calendar/IcsReader.h"
 #include "calendar/ParsedCalendars.h"
@@ -35,7 +36,9 @@
 // second, and a minutely rule counted twice a day at nine from 2024 beside a
 // daily event. A work calendar of 300 counted series that ended years ago
 // beside live counted meetings: its first day read, and a week of its days
-// (where the live meetings used to show on none).
+// (where the live meetings used to show on none). Calendars kept for years, 1,500
+// or 800 ended series ahead of their live meetings: the first day (which showed
+// none of the live ones) and two weeks of later days.
 
 namespace {
 
@@ -415,6 +418,59 @@ void BM_DaysOfWorkCalendarOfEndedSeries(benchmark::State& state)
             QDate(2027, 1, 4), QDate(2027, 1, 5)});
 }
 
+// A calendar kept for years, its ended series ahead of its live meetings: 1,500 of fifteen shapes (the
+// argument 0), 800 of the last weekday of the month (1) or 800 of every other week (2).
+QByteArray longLivedCalendar(const benchmark::State& state)
+{
+    const std::pair<int, LongLivedCalendar::Ended> sizes[] = {
+        {1500, LongLivedCalendar::Ended::fifteenShapes},
+        {800, LongLivedCalendar::Ended::lastWeekdayOfTheMonth},
+        {800, LongLivedCalendar::Ended::everyOtherWeek}};
+    const auto [ended, kind] = sizes[state.range(0)];
+    return LongLivedCalendar::text(ended, kind);
+}
+
+// Its first day, 31 December 2026, parsed and read: the events shown and the events named as cut short.
+void BM_FirstDayOfLongLivedCalendar(benchmark::State& state)
+{
+    const QByteArray text = longLivedCalendar(state);
+    const QDate day(2026, 12, 31);
+    IcsReader::ReadNotes notes;
+    qsizetype shown = 0;
+    for (auto _ : state) {
+        const std::shared_ptr<IcsReader::ParsedCalendar> calendar = IcsReader::ParsedCalendar::parse(text);
+        notes = {};
+        shown = calendar
+                    ->eventsBetween({}, day.startOfDay(amsterdam), day.addDays(1).startOfDay(amsterdam),
+                                    amsterdam, {}, &notes)
+                    .size();
+        benchmark::DoNotOptimize(shown);
+    }
+    state.counters["events"] = double(shown);
+    state.counters["named"] = double(notes.cutShort.size() + notes.moreCutShort);
+}
+
+// Later days of the kept calendar: the two weeks from 28 December 2026, read after its first day.
+void BM_LaterDaysOfLongLivedCalendar(benchmark::State& state)
+{
+    const std::shared_ptr<IcsReader::ParsedCalendar> calendar =
+        IcsReader::ParsedCalendar::parse(longLivedCalendar(state));
+    const QDate first(2026, 12, 31);
+    calendar->eventsBetween({}, first.startOfDay(amsterdam), first.addDays(1).startOfDay(amsterdam),
+                            amsterdam);
+    qsizetype shown = 0;
+    for (auto _ : state) {
+        shown = 0;
+        for (QDate day(2026, 12, 28); day < QDate(2027, 1, 11); day = day.addDays(1))
+            shown += calendar
+                         ->eventsBetween({}, day.startOfDay(amsterdam), day.addDays(1).startOfDay(amsterdam),
+                                         amsterdam)
+                         .size();
+        benchmark::DoNotOptimize(shown);
+    }
+    state.counters["events"] = double(shown);
+}
+
 // Twenty rules of a week 53 in June, with weeks from Sunday, on an event of
 // years: no such week ever comes.
 void BM_FirstDayOfWeekFiftyThreeInJune(benchmark::State& state)
@@ -647,6 +703,8 @@ BENCHMARK(BM_FirstDayOfThousandNeverMatchingLines)->Unit(benchmark::kMillisecond
 BENCHMARK(BM_FirstDayOfWeekFiftyThreeInJune)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstDayOfWorkCalendarOfEndedSeries)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DaysOfWorkCalendarOfEndedSeries)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstDayOfLongLivedCalendar)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LaterDaysOfLongLivedCalendar)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstDayOfTheMostNeverMatchingRules)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DaysOfNeverMatchingZones)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DayOfRareRulesLastingCenturies)->Unit(benchmark::kMillisecond);
