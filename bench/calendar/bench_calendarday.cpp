@@ -108,10 +108,12 @@ QByteArray impossibleOrdinals()
     return calendarOf(events);
 }
 
+// Counted a weekday at a time from 1800 (every day's count of the same times would plainly be over).
 QByteArray ruleAtTheStepLimit()
 {
-    return calendarOf(event(1, "DTSTART:18000101T090000\r\nDURATION:PT30M\r\n"
-                               "RRULE:FREQ=DAILY;COUNT=150000;BYHOUR=9,10;BYSETPOS=1,2\r\n"));
+    return calendarOf(
+        event(1, "DTSTART:18000101T090000\r\nDURATION:PT30M\r\n"
+                 "RRULE:FREQ=DAILY;COUNT=100000;BYDAY=MO,TU,WE,TH,FR;BYHOUR=9,10;BYSETPOS=1,2\r\n"));
 }
 
 // Twenty rules that each need some 33,000 steps (a day at a time from 1936,

@@ -636,8 +636,10 @@ private slots:
         }
     }
 
-    // Checking whether rules can ever match counts against the read's steps:
-    // what a read leaves is checked by the next ones, meanwhile named.
+    // Checking whether rules can ever match counts against the read's steps,
+    // each rule's check against its own share: what a read leaves is checked
+    // by the next ones, meanwhile named, and the meeting after them shows
+    // from the first read on.
     void checkingRulesSharesTheReadsSteps()
     {
         QByteArray events;
@@ -647,13 +649,19 @@ private slots:
                       "\r\nDTSTART:20260101T090000\r\nDURATION:PT1H\r\n"
                       "RRULE:FREQ=DAILY;INTERVAL=3;BYMONTH=2;BYMONTHDAY=30\r\nEND:VEVENT\r\n";
         }
+        events += "BEGIN:VEVENT\r\nUID:standup\r\nSUMMARY:Standup\r\nDTSTART:20261201T090000\r\n"
+                  "DURATION:PT15M\r\nRRULE:FREQ=DAILY\r\nEND:VEVENT\r\n";
         const std::shared_ptr<IcsReader::ParsedCalendar> calendar = IcsReader::ParsedCalendar::parse(
             "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + events + "END:VCALENDAR\r\n");
         const QDate day(2026, 12, 14);
         IcsReader::ReadNotes first;
-        calendar->eventsBetween({}, day.startOfDay(amsterdam), day.addDays(1).startOfDay(amsterdam),
-                                amsterdam, {}, &first);
+        QCOMPARE(occurrencesShown(calendar->eventsBetween({}, day.startOfDay(amsterdam),
+                                                          day.addDays(1).startOfDay(amsterdam), amsterdam, {},
+                                                          &first),
+                                  true),
+                 u"14 09:00 Standup"_s);
         QCOMPARE(first.cutShort.size(), IcsReader::cutShortNamed);
+        QVERIFY(!first.cutShort.contains(u"Standup"_s));
         int reads = 1;
         for (IcsReader::ReadNotes notes = first; !notes.cutShort.isEmpty() && reads < 20; ++reads) {
             notes = {};
