@@ -671,6 +671,10 @@ struct ParsedCalendar::Event
     // not walked again for that window or a later one (a walk from the start
     // only grows), and the event is named.
     QHash<QByteArray, QDateTime> exhaustedRules;
+    // The rules that give nothing from a window's start on (past their UNTIL,
+    // or past a count used up), with the earliest such start seen: a later
+    // window is not looked at for them.
+    QHash<QByteArray, QDateTime> rulesOver;
     // What the walks of its counted rules learnt, by rule, for the reads after.
     QHash<QByteArray, RecurrenceRules::CountProgress> countProgress;
     // Repeats by rules or extra dates, as read (its occurrences' ids name their start).
@@ -1088,6 +1092,8 @@ struct RuleStarts
     bool exhausted = false;
     // It can never match: it is left out.
     bool never = false;
+    // It gives nothing in this window or a later one.
+    bool over = false;
 
     // Keeps the first occurrencesPerWindow starts found: a rule that gave more is capped.
     RuleStarts& capped()
@@ -1148,10 +1154,12 @@ RuleStarts ruleStarts(const QByteArray& text, icaltimetype start, const QDateTim
     // A window past the rule's end costs nothing: past its UNTIL, or past a
     // count that an earlier walk saw run out or that plainly has.
     if (gregorian) {
-        if (const std::optional<QDateTime> until = untilOf(rule, start, floatingZone); until && *until < from)
-            return found;
-        if (rule.count > 0 && ((progress.last && *progress.last < wallFrom) ||
-                               RecurrenceRules::countRunsOutBefore(rule, firstDay, wallFrom.date())))
+        const std::optional<QDateTime> until = untilOf(rule, start, floatingZone);
+        found.over =
+            (until && *until < from) ||
+            (rule.count > 0 && ((progress.last && *progress.last < wallFrom) ||
+                                RecurrenceRules::countRunsOutBefore(rule, firstDay, wallFrom.date())));
+        if (found.over)
             return found;
     }
     const bool subDaily = RecurrenceRules::isSubDaily(rule);
@@ -1343,6 +1351,9 @@ QList<QDateTime> occurrenceStarts(ParsedCalendar::Event& event, const QDateTime&
             walk = std::max(walk, RecurrenceRules::Walk::cutShort);
             continue;
         }
+        if (const auto over = event.rulesOver.constFind(rule);
+            over != event.rulesOver.cend() && from >= *over)
+            continue;
         bool checked = event.checkedRules.contains(rule);
         const RuleStarts found =
             ruleStarts(rule, event.start, from, to, zone, stop, read, event.countProgress[rule], checked);
@@ -1351,6 +1362,11 @@ QList<QDateTime> occurrenceStarts(ParsedCalendar::Event& event, const QDateTime&
         if (found.never) {
             event.rules.removeAll(rule);
             event.countProgress.remove(rule);
+        }
+        if (found.over) {
+            QDateTime& overFrom = event.rulesOver[rule];
+            if (!overFrom.isValid() || from < overFrom)
+                overFrom = from;
         }
         starts.append(found.starts);
         walk = std::max(walk, found.walk);
