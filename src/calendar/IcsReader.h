@@ -44,9 +44,9 @@ class ZoneDefinitions;
 // walked, and never less than that part itself. The check of whether a rule
 // can ever match comes out of that share when the rule is first walked (one
 // the share does not settle is named, and checked by a later read). A window
-// past a rule's end costs nothing, unchecked: past its UNTIL, or past a COUNT
-// that a walk saw run out or that plainly has (see
-// RecurrenceRules::countRunsOutBefore). The occurrences of
+// past a rule's end costs nothing, unchecked, and a later window does not read
+// the rule again: past its UNTIL, or past a COUNT that a walk saw run out or
+// that plainly has (see RecurrenceRules::countRunsOutBefore). The occurrences of
 // an event that began before the window are looked for nearest the window
 // first, over the days the rule can fall on only; a rule with COUNT is
 // counted from its start only when the count could run out before the

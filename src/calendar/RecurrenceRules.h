@@ -35,7 +35,7 @@ enum class Match { possible, never, stopped, unsettled };
 // only by its residues (at most some 73,000 days); the days looked at are
 // added to `looked`. Past `mostDays` it gives up, `unsettled` (a piece that
 // would take it past them is not begun, a walk through days ends there), and
-// `stop` is asked before and between the pieces.
+// `stop` is asked between the pieces and every 4,096 days within them.
 Match canMatch(const icalrecurrencetype& rule, QDate first, const std::function<bool()>& stop = {},
                qint64* looked = nullptr, qint64 mostDays = std::numeric_limits<qint64>::max());
 
@@ -84,7 +84,8 @@ qint64 mostOccurrences(const icalrecurrencetype& rule, const DayFilter& filter, 
 // interval's grid after the start's gives at least as many as its day parts,
 // times of day and BYSETPOS give in the period of that kind that gives the
 // fewest. Worked out by counting periods, not walking them; false where
-// some period can give none.
+// some period may give none, and where that is not worked out (week numbers,
+// days of the month and weekdays that narrow each other).
 bool countRunsOutBefore(const icalrecurrencetype& rule, QDate first, QDate day);
 
 // Whether a rule stepping `interval` periods of its frequency (in place of an
@@ -92,8 +93,9 @@ bool countRunsOutBefore(const icalrecurrencetype& rule, QDate first, QDate day);
 // lies in [from, to), `first` being the start's: for a sub-daily rule, a step
 // within one of its units before the window's end, on a day its day parts
 // allow; for the others, a period of that grid that meets the window on such
-// a day, its count not plainly used up before (see countRunsOutBefore). UNTIL
-// is left to the caller; rules of other calendars can.
+// a day at one of the rule's times of day, its count not plainly used up
+// before (see countRunsOutBefore). UNTIL is left to the caller; rules of
+// other calendars can.
 bool mayFallWithin(const icalrecurrencetype& rule, qint64 interval, const QDateTime& first,
                    const QDateTime& from, const QDateTime& to);
 
