@@ -351,15 +351,22 @@ QByteArray neverMatchingLines(int events, int rulesEach)
     return calendarOf(text);
 }
 
-void firstDayOf(benchmark::State& state, const QByteArray& text)
+// `day` of a calendar parsed afresh: the events shown, and the events named as cut short.
+void firstDayOf(benchmark::State& state, const QByteArray& text, QDate day = shownDay)
 {
+    IcsReader::ReadNotes notes;
+    qsizetype shown = 0;
     for (auto _ : state) {
         const std::shared_ptr<IcsReader::ParsedCalendar> calendar = IcsReader::ParsedCalendar::parse(text);
-        benchmark::DoNotOptimize(calendar
-                                     ->eventsBetween({}, shownDay.startOfDay(amsterdam),
-                                                     shownDay.addDays(1).startOfDay(amsterdam), amsterdam)
-                                     .size());
+        notes = {};
+        shown = calendar
+                    ->eventsBetween({}, day.startOfDay(amsterdam), day.addDays(1).startOfDay(amsterdam),
+                                    amsterdam, {}, &notes)
+                    .size();
+        benchmark::DoNotOptimize(shown);
     }
+    state.counters["events"] = double(shown);
+    state.counters["named"] = double(notes.cutShort.size() + notes.moreCutShort);
 }
 
 // A work calendar of 300 series of every weekday begun from 2000 to 2004,
@@ -397,18 +404,7 @@ QByteArray workCalendarOfEndedSeries()
 // Its first day, 31 December 2026 (the forty month ends), parsed and read.
 void BM_FirstDayOfWorkCalendarOfEndedSeries(benchmark::State& state)
 {
-    const QByteArray text = workCalendarOfEndedSeries();
-    const QDate day(2026, 12, 31);
-    qsizetype shown = 0;
-    for (auto _ : state) {
-        const std::shared_ptr<IcsReader::ParsedCalendar> calendar = IcsReader::ParsedCalendar::parse(text);
-        shown = calendar
-                    ->eventsBetween({}, day.startOfDay(amsterdam), day.addDays(1).startOfDay(amsterdam),
-                                    amsterdam)
-                    .size();
-        benchmark::DoNotOptimize(shown);
-    }
-    state.counters["events"] = double(shown);
+    firstDayOf(state, workCalendarOfEndedSeries(), QDate(2026, 12, 31));
 }
 
 // A week of its days, the calendar kept: the 21st to the 23rd of December show every third week's
@@ -432,24 +428,10 @@ QByteArray longLivedCalendar(const benchmark::State& state)
     return LongLivedCalendar::text(ended, kind);
 }
 
-// Its first day, 31 December 2026, parsed and read: the events shown and the events named as cut short.
+// Its first day, 31 December 2026, parsed and read.
 void BM_FirstDayOfLongLivedCalendar(benchmark::State& state)
 {
-    const QByteArray text = longLivedCalendar(state);
-    const QDate day(2026, 12, 31);
-    IcsReader::ReadNotes notes;
-    qsizetype shown = 0;
-    for (auto _ : state) {
-        const std::shared_ptr<IcsReader::ParsedCalendar> calendar = IcsReader::ParsedCalendar::parse(text);
-        notes = {};
-        shown = calendar
-                    ->eventsBetween({}, day.startOfDay(amsterdam), day.addDays(1).startOfDay(amsterdam),
-                                    amsterdam, {}, &notes)
-                    .size();
-        benchmark::DoNotOptimize(shown);
-    }
-    state.counters["events"] = double(shown);
-    state.counters["named"] = double(notes.cutShort.size() + notes.moreCutShort);
+    firstDayOf(state, longLivedCalendar(state), QDate(2026, 12, 31));
 }
 
 // Later days of the kept calendar: the two weeks from 28 December 2026, read after its first day.
