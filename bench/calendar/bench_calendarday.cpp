@@ -1,3 +1,4 @@
+#include "LongLivedCalendar.h"
 #include "calendar/CalendarImporter.h"
 #include "calendar/IcsReader.h"
 #include "calendar/ParsedCalendars.h"
@@ -35,7 +36,9 @@
 // second, and a minutely rule counted twice a day at nine from 2024 beside a
 // daily event. A work calendar of 300 counted series that ended years ago
 // beside live counted meetings: its first day read, and a week of its days
-// (where the live meetings used to show on none).
+// (where the live meetings used to show on none). Calendars kept for years, 1,500
+// or 800 ended series ahead of their live meetings: the first day (which showed
+// none of the live ones) and two weeks of later days.
 
 namespace {
 
@@ -105,10 +108,12 @@ QByteArray impossibleOrdinals()
     return calendarOf(events);
 }
 
+// Counted a weekday at a time from 1800 (every day's count of the same times would plainly be over).
 QByteArray ruleAtTheStepLimit()
 {
-    return calendarOf(event(1, "DTSTART:18000101T090000\r\nDURATION:PT30M\r\n"
-                               "RRULE:FREQ=DAILY;COUNT=150000;BYHOUR=9,10;BYSETPOS=1,2\r\n"));
+    return calendarOf(
+        event(1, "DTSTART:18000101T090000\r\nDURATION:PT30M\r\n"
+                 "RRULE:FREQ=DAILY;COUNT=100000;BYDAY=MO,TU,WE,TH,FR;BYHOUR=9,10;BYSETPOS=1,2\r\n"));
 }
 
 // Twenty rules that each need some 33,000 steps (a day at a time from 1936,
@@ -346,15 +351,22 @@ QByteArray neverMatchingLines(int events, int rulesEach)
     return calendarOf(text);
 }
 
-void firstDayOf(benchmark::State& state, const QByteArray& text)
+// `day` of a calendar parsed afresh: the events shown, and the events named as cut short.
+void firstDayOf(benchmark::State& state, const QByteArray& text, QDate day = shownDay)
 {
+    IcsReader::ReadNotes notes;
+    qsizetype shown = 0;
     for (auto _ : state) {
         const std::shared_ptr<IcsReader::ParsedCalendar> calendar = IcsReader::ParsedCalendar::parse(text);
-        benchmark::DoNotOptimize(calendar
-                                     ->eventsBetween({}, shownDay.startOfDay(amsterdam),
-                                                     shownDay.addDays(1).startOfDay(amsterdam), amsterdam)
-                                     .size());
+        notes = {};
+        shown = calendar
+                    ->eventsBetween({}, day.startOfDay(amsterdam), day.addDays(1).startOfDay(amsterdam),
+                                    amsterdam, {}, &notes)
+                    .size();
+        benchmark::DoNotOptimize(shown);
     }
+    state.counters["events"] = double(shown);
+    state.counters["named"] = double(notes.cutShort.size() + notes.moreCutShort);
 }
 
 // A work calendar of 300 series of every weekday begun from 2000 to 2004,
@@ -392,18 +404,7 @@ QByteArray workCalendarOfEndedSeries()
 // Its first day, 31 December 2026 (the forty month ends), parsed and read.
 void BM_FirstDayOfWorkCalendarOfEndedSeries(benchmark::State& state)
 {
-    const QByteArray text = workCalendarOfEndedSeries();
-    const QDate day(2026, 12, 31);
-    qsizetype shown = 0;
-    for (auto _ : state) {
-        const std::shared_ptr<IcsReader::ParsedCalendar> calendar = IcsReader::ParsedCalendar::parse(text);
-        shown = calendar
-                    ->eventsBetween({}, day.startOfDay(amsterdam), day.addDays(1).startOfDay(amsterdam),
-                                    amsterdam)
-                    .size();
-        benchmark::DoNotOptimize(shown);
-    }
-    state.counters["events"] = double(shown);
+    firstDayOf(state, workCalendarOfEndedSeries(), QDate(2026, 12, 31));
 }
 
 // A week of its days, the calendar kept: the 21st to the 23rd of December show every third week's
@@ -413,6 +414,45 @@ void BM_DaysOfWorkCalendarOfEndedSeries(benchmark::State& state)
     daysOf(state, workCalendarOfEndedSeries(),
            {QDate(2026, 12, 21), QDate(2026, 12, 22), QDate(2026, 12, 23), QDate(2026, 12, 31),
             QDate(2027, 1, 4), QDate(2027, 1, 5)});
+}
+
+// A calendar kept for years, its ended series ahead of its live meetings: 1,500 of fifteen shapes (the
+// argument 0), 800 of the last weekday of the month (1) or 800 of every other week (2).
+QByteArray longLivedCalendar(const benchmark::State& state)
+{
+    const std::pair<int, LongLivedCalendar::Ended> sizes[] = {
+        {1500, LongLivedCalendar::Ended::fifteenShapes},
+        {800, LongLivedCalendar::Ended::lastWeekdayOfTheMonth},
+        {800, LongLivedCalendar::Ended::everyOtherWeek}};
+    const auto [ended, kind] = sizes[state.range(0)];
+    return LongLivedCalendar::text(ended, kind);
+}
+
+// Its first day, 31 December 2026, parsed and read.
+void BM_FirstDayOfLongLivedCalendar(benchmark::State& state)
+{
+    firstDayOf(state, longLivedCalendar(state), QDate(2026, 12, 31));
+}
+
+// Later days of the kept calendar: the two weeks from 28 December 2026, read after its first day.
+void BM_LaterDaysOfLongLivedCalendar(benchmark::State& state)
+{
+    const std::shared_ptr<IcsReader::ParsedCalendar> calendar =
+        IcsReader::ParsedCalendar::parse(longLivedCalendar(state));
+    const QDate first(2026, 12, 31);
+    calendar->eventsBetween({}, first.startOfDay(amsterdam), first.addDays(1).startOfDay(amsterdam),
+                            amsterdam);
+    qsizetype shown = 0;
+    for (auto _ : state) {
+        shown = 0;
+        for (QDate day(2026, 12, 28); day < QDate(2027, 1, 11); day = day.addDays(1))
+            shown += calendar
+                         ->eventsBetween({}, day.startOfDay(amsterdam), day.addDays(1).startOfDay(amsterdam),
+                                         amsterdam)
+                         .size();
+        benchmark::DoNotOptimize(shown);
+    }
+    state.counters["events"] = double(shown);
 }
 
 // Twenty rules of a week 53 in June, with weeks from Sunday, on an event of
@@ -647,6 +687,8 @@ BENCHMARK(BM_FirstDayOfThousandNeverMatchingLines)->Unit(benchmark::kMillisecond
 BENCHMARK(BM_FirstDayOfWeekFiftyThreeInJune)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstDayOfWorkCalendarOfEndedSeries)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DaysOfWorkCalendarOfEndedSeries)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstDayOfLongLivedCalendar)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LaterDaysOfLongLivedCalendar)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstDayOfTheMostNeverMatchingRules)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DaysOfNeverMatchingZones)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DayOfRareRulesLastingCenturies)->Unit(benchmark::kMillisecond);

@@ -264,23 +264,47 @@ struct LineReader
     }
 };
 
-// Whether libical holds the rule's INTERVAL as written: it keeps it in a
-// short, and reads a larger one as another (86,399 as 20,863).
-bool intervalHeld(const QByteArray& text)
+bool isIntervalPart(const QByteArray& part)
+{
+    const qsizetype equals = part.indexOf('=');
+    return equals >= 0 && part.first(equals).trimmed().compare("INTERVAL", Qt::CaseInsensitive) == 0;
+}
+
+// The rule's INTERVAL where libical cannot hold it as written: it keeps it in
+// a short, and reads a larger one as another (86,399 as 20,863). One past
+// what a number holds is the largest there is.
+std::optional<qint64> wideInterval(const QByteArray& text)
 {
     for (const QByteArray& part : text.split(';')) {
-        const qsizetype equals = part.indexOf('=');
-        if (equals < 0 || part.first(equals).trimmed().compare("INTERVAL", Qt::CaseInsensitive) != 0)
+        if (!isIntervalPart(part))
             continue;
-        const QByteArray value = part.mid(equals + 1).trimmed();
+        const QByteArray value = part.mid(part.indexOf('=') + 1).trimmed();
         if (value.isEmpty() || !std::all_of(value.cbegin(), value.cend(),
                                             [](char digit) { return digit >= '0' && digit <= '9'; }))
-            return true;
+            return std::nullopt;
         bool read = false;
         const qlonglong interval = value.toLongLong(&read);
-        return read && interval <= std::numeric_limits<short>::max();
+        if (!read)
+            return std::numeric_limits<qint64>::max();
+        return interval > std::numeric_limits<short>::max() ? std::optional<qint64>(interval) : std::nullopt;
     }
-    return true;
+    return std::nullopt;
+}
+
+bool intervalHeld(const QByteArray& text)
+{
+    return !wideInterval(text);
+}
+
+// The rule `text` with an INTERVAL of one in place of its own.
+QByteArray withIntervalOfOne(const QByteArray& text)
+{
+    QList<QByteArray> parts = text.split(';');
+    for (QByteArray& part : parts) {
+        if (isIntervalPart(part))
+            part = "INTERVAL=1";
+    }
+    return parts.join(';');
 }
 
 struct LineFree
@@ -288,6 +312,14 @@ struct LineFree
     void operator()(char* line) const { icalmemory_free_buffer(line); }
 };
 using LineHandle = std::unique_ptr<char, LineFree>;
+
+// A line of `text` as libical frees it.
+LineHandle lineOf(const QByteArray& text)
+{
+    LineHandle line(static_cast<char*>(icalmemory_new_buffer(size_t(text.size()) + 1)));
+    std::memcpy(line.get(), text.constData(), size_t(text.size()) + 1);
+    return line;
+}
 
 // The name under which a repeat rule that libical would read as another (see
 // intervalHeld) is handed to it, so that its text is kept as written.
@@ -305,10 +337,7 @@ LineHandle withWideIntervalRenamed(LineHandle line)
     const QByteArray value = text.sliced(colon + 1).trimmed().toByteArray();
     if (intervalHeld(value))
         return line;
-    const QByteArray renamed = QByteArray(wideIntervalRule) + ':' + value;
-    LineHandle held(static_cast<char*>(icalmemory_new_buffer(size_t(renamed.size()) + 1)));
-    std::memcpy(held.get(), renamed.constData(), size_t(renamed.size()) + 1);
-    return held;
+    return lineOf(QByteArray(wideIntervalRule) + ':' + value);
 }
 
 // The rules of `event` renamed by withWideIntervalRenamed, as written.
@@ -334,7 +363,9 @@ struct Marker
     QByteArray component;
 };
 
-Marker markerOf(const char* line)
+// Where the name of a content line ends: at its first ";" or ":" outside
+// quotes; none when it has neither.
+const char* nameEndOf(const char* line)
 {
     const char* at = line;
     bool quoted = false;
@@ -345,17 +376,58 @@ Marker markerOf(const char* line)
         if (*at == '"')
             quoted = !quoted;
         else if (!quoted && (*at == ';' || *at == ':'))
-            break;
+            return at;
     }
-    if (!*at)
-        return {};
-    QByteArrayView name(line, at - line);
+    return nullptr;
+}
+
+// The name of a content line, blanks after it dropped.
+QByteArrayView nameOf(const char* line, const char* nameEnd)
+{
+    QByteArrayView name(line, nameEnd - line);
     while (!name.isEmpty() && std::isspace(static_cast<unsigned char>(name.back())))
         name.chop(1);
+    return name;
+}
+
+Marker markerOf(const char* line)
+{
+    const char* at = nameEndOf(line);
+    if (!at)
+        return {};
+    const QByteArrayView name = nameOf(line, at);
     const bool begins = name.compare("BEGIN", Qt::CaseInsensitive) == 0;
     if (!begins && name.compare("END", Qt::CaseInsensitive) != 0)
         return {};
     return {begins ? Marker::Kind::begin : Marker::Kind::end, QByteArray(at + 1).trimmed().toUpper()};
+}
+
+// The most values of a list of dates handed to libical in one line: it keeps
+// the first 500 values of a line and drops the others without a word.
+constexpr qsizetype datesPerLine = 256;
+
+// `line`, or an RDATE or EXDATE line of more values than datesPerLine as
+// lines of the same name and parameters, each of datesPerLine values at
+// most, together all of them. A date, date-time or period holds no colon: its
+// values follow the last one.
+std::vector<LineHandle> withDateListsSplit(LineHandle line)
+{
+    std::vector<LineHandle> lines;
+    const char* nameEnd = nameEndOf(line.get());
+    const QByteArrayView name = nameEnd ? nameOf(line.get(), nameEnd) : QByteArrayView();
+    const QByteArrayView text(line.get());
+    const qsizetype colon = text.lastIndexOf(':');
+    if ((name.compare("RDATE", Qt::CaseInsensitive) != 0 &&
+         name.compare("EXDATE", Qt::CaseInsensitive) != 0) ||
+        colon < 0 || text.sliced(colon).count(',') < datesPerLine) {
+        lines.push_back(std::move(line));
+        return lines;
+    }
+    const QByteArray head = text.first(colon + 1).toByteArray();
+    const QList<QByteArray> values = text.sliced(colon + 1).toByteArray().split(',');
+    for (qsizetype first = 0; first < values.size(); first += datesPerLine)
+        lines.push_back(lineOf(head + values.mid(first, datesPerLine).join(',')));
+    return lines;
 }
 
 // The components begun and not yet ended, outermost first, with where each
@@ -540,7 +612,8 @@ ParsedText parseText(const QByteArray& icsText, const std::function<bool()>& sto
         LineHandle line{icalparser_get_line(components.parser(), &LineReader::next)};
         if (!line)
             break;
-        components.add(std::move(line));
+        for (LineHandle& part : withDateListsSplit(std::move(line)))
+            components.add(std::move(part));
     }
     icalerror_set_error_state(ICAL_MALFORMEDDATA_ERROR, errors);
     if (reader.stopped || components.stopped())
@@ -590,13 +663,18 @@ struct ParsedCalendar::Event
     // The event's DURATION, when it gives one in place of an end.
     std::optional<icaldurationtype> duration;
     QList<QByteArray> rules;
-    // Whether the rules that can never match have been left out.
-    bool rulesChecked = false;
+    // The rules found able to match, each checked once when first walked; one
+    // that can never match is left out of `rules` then.
+    QSet<QByteArray> checkedRules;
     // The rules whose walk was cut short by their own bounds, with the
     // earliest window where it was: kept for the calendar's life, they are
     // not walked again for that window or a later one (a walk from the start
     // only grows), and the event is named.
     QHash<QByteArray, QDateTime> exhaustedRules;
+    // The rules that give nothing from a window's start on (past their UNTIL,
+    // or past a count used up), with the earliest such start seen: a later
+    // window is not looked at for them.
+    QHash<QByteArray, QDateTime> rulesOver;
     // What the walks of its counted rules learnt, by rule, for the reads after.
     QHash<QByteArray, RecurrenceRules::CountProgress> countProgress;
     // Repeats by rules or extra dates, as read (its occurrences' ids name their start).
@@ -759,14 +837,12 @@ struct RuleFree
 
 // The steps of one read: those left, and a part of them kept for each rule
 // still to be walked after the one under way, so that no rule spends what
-// the others need.
+// the others need, the first check of whether it can ever match included.
 struct ReadSteps
 {
     qint64 left = IcsReader::readStepLimit;
     qint64 keptPerRule = 0;
     qint64 rulesAfter = 0;
-    // What the check of the rules of the event under way took: it comes out of their own part.
-    qint64 checked = 0;
 
     explicit ReadSteps(qint64 rules)
         : keptPerRule(std::min(IcsReader::stepsKeptPerRule,
@@ -777,7 +853,7 @@ struct ReadSteps
     // and never less than its own part of what is left.
     qint64 shareFor(qint64 own) const
     {
-        const qint64 ownPart = std::max<qint64>(0, std::min(left, keptPerRule) - checked);
+        const qint64 ownPart = std::max<qint64>(0, std::min(left, keptPerRule));
         return std::max<qint64>(0, std::min(own, std::max(ownPart, left - keptPerRule * rulesAfter)));
     }
 };
@@ -1014,6 +1090,10 @@ struct RuleStarts
     RecurrenceRules::Walk walk = RecurrenceRules::Walk::complete;
     // Cut short by the rule's own bounds: it would be on any day.
     bool exhausted = false;
+    // It can never match: it is left out.
+    bool never = false;
+    // It gives nothing in this window or a later one.
+    bool over = false;
 
     // Keeps the first occurrencesPerWindow starts found: a rule that gave more is capped.
     RuleStarts& capped()
@@ -1030,33 +1110,95 @@ struct RuleStarts
 // iterator step.
 constexpr qint64 daysLookedPerStep = 64;
 
+// Whether a rule whose INTERVAL libical cannot hold (see wideInterval) could
+// give an occurrence in the wall-clock window [wallFrom, wallTo): read with
+// another interval, its grid stepped by its own.
+bool wideRuleMayFall(const QByteArray& text, qint64 interval, icaltimetype start, const QDateTime& from,
+                     const QDateTime& wallFrom, const QDateTime& wallTo, const QTimeZone& floatingZone)
+{
+    const RuleFree held{icalrecurrencetype_from_string(withIntervalOfOne(text).constData())};
+    if (held.rule.freq == ICAL_NO_RECURRENCE)
+        return true;
+    if (const std::optional<QDateTime> until = untilOf(held.rule, start, floatingZone);
+        until && *until < from)
+        return false;
+    const QDateTime first(dayOf(start), QTime(start.hour, start.minute, start.second), QTimeZone::utc());
+    return RecurrenceRules::mayFallWithin(held.rule, interval, first, wallFrom, wallTo);
+}
+
 // The starts of a repeating event's rule in [from, to), and whether its
-// walk was cut short by its own bounds.
+// walk was cut short by its own bounds. A rule not yet `checked` is checked
+// first, out of its own share of the read's steps, unless the window plainly
+// lies past its end; one that can never match is told, one whose share did
+// not settle it is cut short and checked by a later read.
 RuleStarts ruleStarts(const QByteArray& text, icaltimetype start, const QDateTime& from, const QDateTime& to,
                       const QTimeZone& floatingZone, const std::function<bool()>& stop, ReadSteps& read,
-                      RecurrenceRules::CountProgress& progress)
+                      RecurrenceRules::CountProgress& progress, bool& checked)
 {
     RuleStarts found;
-    // A rule that would be read as another gives nothing, and is named on any day.
-    if (!intervalHeld(text)) {
-        found.walk = RecurrenceRules::Walk::cutShort;
-        found.exhausted = true;
+    const QDate firstDay(start.year, start.month, start.day);
+    // The window's wall-clock times, an hour either side for a change of the clocks inside the window.
+    const QDateTime wallFrom = wallOf(from, start, floatingZone).addSecs(-3600);
+    const QDateTime wallTo = wallOf(to, start, floatingZone).addSecs(3600);
+    // A rule that would be read as another gives nothing, and is named where it could fall.
+    if (const std::optional<qint64> interval = wideInterval(text)) {
+        if (wideRuleMayFall(text, *interval, start, from, wallFrom, wallTo, floatingZone))
+            found.walk = RecurrenceRules::Walk::cutShort;
         return found;
     }
     const RuleFree held{icalrecurrencetype_from_string(text.constData())};
-    const QDate firstDay(start.year, start.month, start.day);
-    // Rules that can never match were left out when the event was first read.
     if (held.rule.freq == ICAL_NO_RECURRENCE)
         return found;
     const icalrecurrencetype rule = RecurrenceRules::withStartDays(held.rule, firstDay);
-
-    // Gregorian rules are worked out here: the window's wall-clock times, an
-    // hour either side for a change of the clocks inside the window.
-    const bool subDaily = RecurrenceRules::isSubDaily(rule);
-    if (RecurrenceRules::isGregorian(rule)) {
+    const bool gregorian = RecurrenceRules::isGregorian(rule);
+    // A window past the rule's end costs nothing: past its UNTIL, or past a
+    // count that an earlier walk saw run out or that plainly has.
+    if (gregorian) {
         const std::optional<QDateTime> until = untilOf(rule, start, floatingZone);
-        if (until && *until < from)
+        found.over =
+            (until && *until < from) ||
+            (rule.count > 0 && ((progress.last && *progress.last < wallFrom) ||
+                                RecurrenceRules::countRunsOutBefore(rule, firstDay, wallFrom.date())));
+        if (found.over)
             return found;
+    }
+    const bool subDaily = RecurrenceRules::isSubDaily(rule);
+    const qint64 ownLimit = gregorian && subDaily ? RecurrenceRules::stepLimit : IcsReader::ruleStepLimit;
+    const qint64 given = read.shareFor(ownLimit);
+    qint64 allowance = given;
+    // What the rule took of its share, the check's days as steps.
+    const auto spent = [&] {
+        read.left -= given - allowance;
+        return found.capped();
+    };
+    if (!checked) {
+        qint64 looked = 0;
+        const RecurrenceRules::Match match =
+            RecurrenceRules::canMatch(held.rule, firstDay, stop, &looked, allowance * daysLookedPerStep);
+        allowance -= 1 + looked / daysLookedPerStep;
+        switch (match) {
+        case RecurrenceRules::Match::stopped:
+            found.walk = RecurrenceRules::Walk::stopped;
+            return spent();
+        case RecurrenceRules::Match::never:
+            found.never = true;
+            return spent();
+        case RecurrenceRules::Match::unsettled:
+            found.walk = RecurrenceRules::Walk::cutShort;
+            return spent();
+        case RecurrenceRules::Match::possible:
+            checked = true;
+            break;
+        }
+        if (allowance <= 0) {
+            found.walk = RecurrenceRules::Walk::cutShort;
+            return spent();
+        }
+    }
+
+    // Gregorian rules are worked out here.
+    if (gregorian) {
+        const std::optional<QDateTime> until = untilOf(rule, start, floatingZone);
         const QDateTime first(firstDay, QTime(start.hour, start.minute, start.second), QTimeZone::utc());
         const auto inWindow = [&](const QDateTime& wall) {
             const std::optional<QDateTime> moment = toDateTime(atWall(start, wall), floatingZone);
@@ -1065,31 +1207,22 @@ RuleStarts ruleStarts(const QByteArray& text, icaltimetype start, const QDateTim
             found.starts.append(*moment);
             return true;
         };
-        const QDateTime wallFrom = wallOf(from, start, floatingZone).addSecs(-3600);
-        const QDateTime wallTo = wallOf(to, start, floatingZone).addSecs(3600);
-        const qint64 ownLimit = subDaily ? RecurrenceRules::stepLimit : IcsReader::ruleStepLimit;
-        qint64 allowance = read.shareFor(ownLimit);
-        const qint64 given = allowance;
         found.walk = subDaily ? RecurrenceRules::visitSubDailyWalls(rule, first, wallFrom, wallTo, inWindow,
                                                                     stop, allowance)
                               : RecurrenceRules::visitPeriodWalls(rule, first, wallFrom, wallTo, inWindow,
                                                                   stop, allowance, &progress);
-        read.left -= given - allowance;
         // Cut short with the most any read gives it: it would be on any day.
         found.exhausted = found.walk == RecurrenceRules::Walk::cutShort &&
                           given >= std::min(ownLimit, IcsReader::readStepLimit);
-        return found.capped();
+        return spent();
     }
 
     // Rules of other calendars are walked by libical's iterator.
-    qint64 shareLeft = read.shareFor(IcsReader::ruleStepLimit);
-    const qint64 given = shareLeft;
-    RuleSteps steps(stop, shareLeft);
+    RuleSteps steps(stop, allowance);
     const auto ended = [&] {
-        read.left -= given - shareLeft;
         found.walk = steps.walk();
         found.exhausted = steps.exhausted();
-        return found.capped();
+        return spent();
     };
     if (rule.count == 0) {
         found.starts = nearestStarts(rule, start, from, to, floatingZone, steps);
@@ -1104,41 +1237,6 @@ RuleStarts ruleStarts(const QByteArray& text, icaltimetype start, const QDateTim
         return ended();
     found.starts = iteratedStarts(rule, start, from, to, floatingZone, steps, false);
     return ended();
-}
-
-// Leaves out the rules of `event` that can never match, once: the days
-// looked at count against the read's steps, a day's worth of them as one.
-// When the read's steps are spent the rules wait for the next read and the
-// walk is cut short.
-RecurrenceRules::Walk checkRules(ParsedCalendar::Event& event, const std::function<bool()>& stop,
-                                 qint64& readLeft)
-{
-    if (event.rulesChecked || event.rules.isEmpty()) {
-        event.rulesChecked = true;
-        return RecurrenceRules::Walk::complete;
-    }
-    if (readLeft <= 0)
-        return RecurrenceRules::Walk::cutShort;
-    const QDate firstDay = dayOf(event.start);
-    QList<QByteArray> kept;
-    for (const QByteArray& text : std::as_const(event.rules)) {
-        // Kept to be named when walked.
-        if (!intervalHeld(text)) {
-            kept.append(text);
-            continue;
-        }
-        const RuleFree held{icalrecurrencetype_from_string(text.constData())};
-        qint64 looked = 0;
-        const RecurrenceRules::Match match = RecurrenceRules::canMatch(held.rule, firstDay, stop, &looked);
-        readLeft -= 1 + looked / daysLookedPerStep;
-        if (match == RecurrenceRules::Match::stopped)
-            return RecurrenceRules::Walk::stopped;
-        if (match == RecurrenceRules::Match::possible)
-            kept.append(text);
-    }
-    event.rules = kept;
-    event.rulesChecked = true;
-    return RecurrenceRules::Walk::complete;
 }
 
 // The seconds a DURATION lasts from `start`: its days and weeks on the
@@ -1243,8 +1341,7 @@ QList<QDateTime> occurrenceStarts(ParsedCalendar::Event& event, const QDateTime&
     QList<QDateTime> starts;
     if (first >= from && first < to)
         starts.append(first);
-    // Rules not yet looked at are not walked.
-    const QList<QByteArray> walked = walkRules && event.rulesChecked ? event.rules : QList<QByteArray>();
+    const QList<QByteArray> walked = walkRules ? event.rules : QList<QByteArray>();
     const qint64 laterEvents = read.rulesAfter;
     for (qsizetype index = 0; index < walked.size(); ++index) {
         const QByteArray& rule = walked[index];
@@ -1254,9 +1351,23 @@ QList<QDateTime> occurrenceStarts(ParsedCalendar::Event& event, const QDateTime&
             walk = std::max(walk, RecurrenceRules::Walk::cutShort);
             continue;
         }
+        if (const auto over = event.rulesOver.constFind(rule);
+            over != event.rulesOver.cend() && from >= *over)
+            continue;
+        bool checked = event.checkedRules.contains(rule);
         const RuleStarts found =
-            ruleStarts(rule, event.start, from, to, zone, stop, read, event.countProgress[rule]);
-        read.checked = 0;
+            ruleStarts(rule, event.start, from, to, zone, stop, read, event.countProgress[rule], checked);
+        if (checked)
+            event.checkedRules.insert(rule);
+        if (found.never) {
+            event.rules.removeAll(rule);
+            event.countProgress.remove(rule);
+        }
+        if (found.over) {
+            QDateTime& overFrom = event.rulesOver[rule];
+            if (!overFrom.isValid() || from < overFrom)
+                overFrom = from;
+        }
         starts.append(found.starts);
         walk = std::max(walk, found.walk);
         if (walk == RecurrenceRules::Walk::stopped)
@@ -1413,12 +1524,7 @@ QList<CalendarEventDraft> ParsedCalendar::eventsBetween(const Calendar& calendar
         // Before the event begins its rules give nothing: they are neither
         // checked nor walked, nor named.
         const bool begun = *start < to;
-        const qint64 beforeCheck = read.left;
-        RecurrenceRules::Walk walk =
-            begun ? checkRules(event, stop, read.left) : RecurrenceRules::Walk::complete;
-        read.checked = beforeCheck - read.left;
-        if (walk == RecurrenceRules::Walk::stopped)
-            return {};
+        RecurrenceRules::Walk walk = RecurrenceRules::Walk::complete;
         const std::optional<QDateTime> end = toDateTime(event.end, floatingZone);
         qint64 length = end ? start->secsTo(*end) : 0;
         if (end && event.duration)

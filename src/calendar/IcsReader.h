@@ -38,12 +38,15 @@ class ZoneDefinitions;
 // whose rule needs more is named in the read's notes and shows what was
 // found; a rule cut short with the most steps any read gives it is
 // remembered and not walked again for that day or a later one), all rules of
-// a calendar together at most `readStepLimit`, the first check of each rule
-// for whether it can ever match included (the events after that are named
-// too and checked by a later read). No rule takes the steps the rules after
-// it need: each takes at most what is left less `stepsKeptPerRule` (less
-// when there are many) for each rule still to be walked, and never less than
-// that part itself, less what checking its event's rules took. The occurrences of
+// a calendar together at most `readStepLimit`. No rule takes the steps the
+// rules after it need: each takes at most what is left less
+// `stepsKeptPerRule` (less when there are many) for each rule still to be
+// walked, and never less than that part itself. The check of whether a rule
+// can ever match comes out of that share when the rule is first walked (one
+// the share does not settle is named, and checked by a later read). A window
+// past a rule's end costs nothing, unchecked, and a later window does not read
+// the rule again: past its UNTIL, or past a COUNT that a walk saw run out or
+// that plainly has (see RecurrenceRules::countRunsOutBefore). The occurrences of
 // an event that began before the window are looked for nearest the window
 // first, over the days the rule can fall on only; a rule with COUNT is
 // counted from its start only when the count could run out before the
@@ -54,9 +57,12 @@ class ZoneDefinitions;
 // with the calendar: a series whose count ran out before a window costs
 // nothing there, and a later window's count goes on from the nearest period
 // counted. The calendar's own time zones are worked out for the
-// window's years only. Extra dates written as periods last to their own end
-// or for their own duration. A rule whose INTERVAL libical cannot hold (it
-// keeps it in a short) is named, never read as another. Before an event begins its rules are not looked at.
+// window's years only. Every value of an RDATE or EXDATE line counts, however
+// many it lists. Extra dates written as periods last to their own end or for
+// their own duration. A rule whose INTERVAL libical cannot hold (it keeps it
+// in a short) is never read as another: it is named in the windows its own
+// grid could reach (see RecurrenceRules::mayFallWithin). Before an event
+// begins its rules are not looked at.
 // A rule shows at most RecurrenceRules::occurrencesPerWindow occurrences in a
 // window; one that has more there is named as cut short too.
 // A calendar whose events carry more rules than `rulesPerEventLimit` in one

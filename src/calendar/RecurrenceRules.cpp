@@ -440,6 +440,30 @@ const QList<int>& shapeYears()
     return years;
 }
 
+// The days a check of a rule looked at, and the most it may look at; `stop`
+// is asked every 4,096 days.
+struct DaysLooked
+{
+    qint64 count = 0;
+    qint64 most = std::numeric_limits<qint64>::max();
+    const std::function<bool()>* stop = nullptr;
+    bool stopped = false;
+
+    // Counts `days` more looked at: false once past the most, or when `stop` asked for an end.
+    bool look(qint64 days = 1)
+    {
+        const qint64 before = count;
+        count += days;
+        if (stop && *stop && count / 4096 != before / 4096 && (*stop)())
+            stopped = true;
+        return !spent();
+    }
+
+    // Looked at more than it may, or stopped: what it found so far settles nothing.
+    bool spent() const { return stopped || count > most; }
+    bool fits(qint64 more) const { return more <= most - count; }
+};
+
 // Hands `visit` each day of each year shape, with the first week of the year
 // after it, until it answers true; answers whether it did. The offset starts
 // again at 0 with each year, where a new period begins. Some 7,800 days.
@@ -454,8 +478,8 @@ bool visitYearShapes(Visit visit)
 }
 
 // Whether some period of the rule's frequency holds `wanted` days that
-// satisfy its day parts.
-bool somePeriodHolds(const icalrecurrencetype& rule, const DayParts& parts, qint64 wanted)
+// satisfy its day parts; false once it looked at more than it may.
+bool somePeriodHolds(const icalrecurrencetype& rule, const DayParts& parts, qint64 wanted, DaysLooked& looked)
 {
     if (rule.freq == ICAL_DAILY_RECURRENCE)
         return wanted <= 1;
@@ -463,15 +487,20 @@ bool somePeriodHolds(const icalrecurrencetype& rule, const DayParts& parts, qint
         return false;
     const int weekStart = rule.week_start == ICAL_NO_WEEKDAY ? 1 : isoWeekday(rule.week_start);
     qint64 held = 0;
-    return visitYearShapes([&](const RuleDay& day, qint64 offset) {
+    bool found = false;
+    visitYearShapes([&](const RuleDay& day, qint64 offset) {
+        if (!looked.look())
+            return true;
         // A week runs on into the next year.
         const bool newPeriod = offset == 0 || (rule.freq == ICAL_YEARLY_RECURRENCE && day.dayOfYear == 1) ||
                                (rule.freq == ICAL_WEEKLY_RECURRENCE && day.weekday == weekStart) ||
                                (rule.freq == ICAL_MONTHLY_RECURRENCE && day.day == 1);
         if (newPeriod)
             held = 0;
-        return parts.matches(day) && ++held >= wanted;
+        found = parts.matches(day) && ++held >= wanted;
+        return found;
     });
+    return found;
 }
 
 // The days of each kind of year that satisfy a rule's day parts, one bit a day.
@@ -574,27 +603,41 @@ private:
     std::array<bool, yearKinds> m_built{};
 };
 
-// Whether a daily rule stepping `interval` days from `first` reaches a day
-// that satisfies its parts. The days it reaches are those whose distance from
-// `first` is a multiple of gcd(interval, cycle): the 400 years from `first`
-// are looked through by that stride, at most 48,700 days (for a stride of 3).
-bool dailyStrideReaches(const KindDays& days, QDate first, qint64 interval, qint64& looked)
+// The periods of its frequency a rule stepping `interval` of them reaches:
+// those whose distance from its first is a multiple of what this gives, the
+// greatest common divisor of the interval and the periods after which the
+// Gregorian calendar repeats itself. 1 where every period is reached.
+qint64 strideOf(const icalrecurrencetype& rule, qint64 interval)
 {
-    const qint64 stride = std::gcd(interval, gregorianCycleDays);
+    switch (rule.freq) {
+    case ICAL_DAILY_RECURRENCE:
+        return std::gcd(interval, gregorianCycleDays);
+    case ICAL_WEEKLY_RECURRENCE:
+        return std::gcd(interval, gregorianCycleDays / 7);
+    case ICAL_MONTHLY_RECURRENCE:
+        return std::gcd(interval, qint64(gregorianCycleYears) * 12);
+    case ICAL_YEARLY_RECURRENCE:
+        return std::gcd(interval, qint64(gregorianCycleYears));
+    default:
+        return 1;
+    }
+}
+
+// Whether a daily rule reaching every `stride`th day from `first` reaches a
+// day that satisfies its parts: the 400 years from `first` are looked through
+// by that stride, at most 48,700 days (for a stride of 3); false once it
+// looked at more than it may.
+bool dailyStrideReaches(const KindDays& days, QDate first, qint64 stride, DaysLooked& looked)
+{
     const qint64 firstDay = first.toJulianDay();
     int year = std::max(first, firstGregorianDay).year();
     for (int count = 0; count <= gregorianCycleYears; ++count, ++year) {
         const QDate january(year, 1, 1);
         const qint64 start = january.toJulianDay();
         const int length = january.daysInYear();
-        if (stride == 1) {
-            ++looked;
-            if (days.perYear(year) > 0)
-                return true;
-            continue;
-        }
         for (qint64 day = ((firstDay - start) % stride + stride) % stride; day < length; day += stride) {
-            ++looked;
+            if (!looked.look())
+                return false;
             if (days.matches(year, int(day)))
                 return true;
         }
@@ -641,25 +684,22 @@ std::optional<Periods> periodsOf(const icalrecurrencetype& rule, QDate first)
     }
 }
 
-// Whether a weekly, monthly or yearly rule stepping `interval` periods from
-// the one of `first` reaches a period holding a day that satisfies its
+// Whether a weekly, monthly or yearly rule reaching every `stride`th period
+// from the one of `first` reaches a period holding a day that satisfies its
 // parts: a June every twelve months never holds a 31st, nor every fourth
-// year from 2001 a 29 February. The periods reached are those whose distance
-// from the first is a multiple of gcd(interval, cycle), all found within one
-// cycle, at most some 73,000 days (every other month for 400 years).
-bool periodStrideReaches(const KindDays& days, const icalrecurrencetype& rule, QDate first, qint64 interval,
-                         qint64& looked)
+// year from 2001 a 29 February. All are found within one cycle, at most some
+// 73,000 days (every other month for 400 years); false once it looked at
+// more than it may.
+bool periodStrideReaches(const KindDays& days, const icalrecurrencetype& rule, QDate first, qint64 stride,
+                         DaysLooked& looked)
 {
     const std::optional<Periods> periods = periodsOf(rule, std::max(first, firstGregorianDay));
     if (!periods)
         return true;
-    const qint64 stride = std::gcd(interval, periods->cycle);
-    // Every period is reached, as with an interval of one.
-    if (stride == 1)
-        return true;
     for (qint64 index = 0; index < periods->cycle; index += stride) {
         const auto [start, length] = periods->at(index);
-        looked += length;
+        if (!looked.look(length))
+            return false;
         const QDate end = start.addDays(length);
         for (QDate day = start; day < end; day = day.addDays(1)) {
             if (days.matches(day.year(), day.dayOfYear() - 1))
@@ -817,32 +857,17 @@ private:
 
 // The periods of a daily, weekly, monthly or yearly rule, numbered: days,
 // weeks beginning on the rule's week start, months, years, or the years of
-// weeks for a rule of week numbers. Each gives its days that satisfy the
-// rule's day parts and its occurrences, BYSETPOS applied to the whole set.
-class RulePeriods
+// weeks for a rule of week numbers.
+class PeriodGrid
 {
 public:
     enum class Kind { days, weeks, months, years, weekYears };
 
-    RulePeriods(const icalrecurrencetype& rule, QTime start)
-        : m_parts(rule)
-        , m_kind(kindOf(rule))
-        , m_weekStart(weekStartOf(rule))
-        , m_weeks(values(rule.by_week_no, ICAL_BY_WEEKNO_SIZE))
-        , m_times(timesOfDay(rule, start))
-        , m_positions(values(rule.by_set_pos, ICAL_BY_SETPOS_SIZE))
-    {
-        for (const WeekdayPart& part : std::as_const(m_parts.weekdays)) {
-            if (!m_weekdays.contains(part.weekday))
-                m_weekdays.append(part.weekday);
-        }
-        std::sort(m_weekdays.begin(), m_weekdays.end());
-        // Weeks narrowed by days of the month or year hold all their days.
-        if (m_weekdays.isEmpty())
-            m_weekdays = {1, 2, 3, 4, 5, 6, 7};
-        if (m_kind == Kind::years)
-            m_kinds.emplace(m_parts);
-    }
+    explicit PeriodGrid(const icalrecurrencetype& rule) : m_kind(kindOf(rule)), m_weekStart(weekStartOf(rule))
+    {}
+
+    Kind kind() const { return m_kind; }
+    int weekStart() const { return m_weekStart; }
 
     qint64 periodOf(QDate day) const
     {
@@ -888,13 +913,56 @@ public:
         return {QDate(int(period), 1, 1), QDate(int(period), 12, 31)};
     }
 
+private:
+    static Kind kindOf(const icalrecurrencetype& rule)
+    {
+        switch (rule.freq) {
+        case ICAL_DAILY_RECURRENCE:
+            return Kind::days;
+        case ICAL_WEEKLY_RECURRENCE:
+            return Kind::weeks;
+        case ICAL_MONTHLY_RECURRENCE:
+            return Kind::months;
+        default:
+            return hasWeekNumbers(rule) ? Kind::weekYears : Kind::years;
+        }
+    }
+
+    Kind m_kind;
+    int m_weekStart;
+};
+
+// The periods of a rule (see PeriodGrid), each giving its days that satisfy
+// the rule's day parts and its occurrences, BYSETPOS applied to the whole set.
+class RulePeriods : public PeriodGrid
+{
+public:
+    RulePeriods(const icalrecurrencetype& rule, QTime start)
+        : PeriodGrid(rule)
+        , m_parts(rule)
+        , m_weeks(values(rule.by_week_no, ICAL_BY_WEEKNO_SIZE))
+        , m_times(timesOfDay(rule, start))
+        , m_positions(values(rule.by_set_pos, ICAL_BY_SETPOS_SIZE))
+    {
+        for (const WeekdayPart& part : std::as_const(m_parts.weekdays)) {
+            if (!m_weekdays.contains(part.weekday))
+                m_weekdays.append(part.weekday);
+        }
+        std::sort(m_weekdays.begin(), m_weekdays.end());
+        // Weeks narrowed by days of the month or year hold all their days.
+        if (m_weekdays.isEmpty())
+            m_weekdays = {1, 2, 3, 4, 5, 6, 7};
+        if (kind() == Kind::years)
+            m_kinds.emplace(m_parts);
+    }
+
     // The occurrences of `period` as wall-clock times (zone-less, in UTC), in order, worked out by their
     // place rather than built all at once.
     PeriodSet occurrences(qint64 period) const { return PeriodSet(daysOf(period), m_times, m_positions); }
 
     // Whether the occurrences of a period can be counted without building its days: all but the years of
     // weeks, whose days the day parts of the rule do not tell alone.
-    bool countable() const { return m_kind != Kind::weekYears; }
+    bool countable() const { return kind() != Kind::weekYears; }
 
     bool picksPlaces() const { return !m_positions.isEmpty(); }
 
@@ -923,20 +991,6 @@ public:
     }
 
 private:
-    static Kind kindOf(const icalrecurrencetype& rule)
-    {
-        switch (rule.freq) {
-        case ICAL_DAILY_RECURRENCE:
-            return Kind::days;
-        case ICAL_WEEKLY_RECURRENCE:
-            return Kind::weeks;
-        case ICAL_MONTHLY_RECURRENCE:
-            return Kind::months;
-        default:
-            return hasWeekNumbers(rule) ? Kind::weekYears : Kind::years;
-        }
-    }
-
     QList<QDate> daysOf(qint64 period) const
     {
         const std::pair<QDate, QDate> spanned = daysSpanned(period);
@@ -948,8 +1002,8 @@ private:
         if (m_kinds)
             return m_kinds->daysOf(first.year());
         QList<QDate> days;
-        if (m_kind == Kind::weekYears) {
-            for (const QDate& day : daysOfWeekNumbers(int(period), m_weekStart, m_weeks, m_weekdays)) {
+        if (kind() == Kind::weekYears) {
+            for (const QDate& day : daysOfWeekNumbers(int(period), weekStart(), m_weeks, m_weekdays)) {
                 if (m_parts.matches(day))
                     days.append(day);
             }
@@ -964,8 +1018,6 @@ private:
     }
 
     DayParts m_parts;
-    Kind m_kind;
-    int m_weekStart;
     QList<int> m_weeks;
     QList<int> m_weekdays;
     QList<QTime> m_times;
@@ -976,13 +1028,14 @@ private:
 
 // Whether a yearly rule of week numbers gives an occurrence in some year of
 // weeks its interval reaches: the weeks repeat every 400 years.
-bool weekYearsGive(const icalrecurrencetype& rule, QDate first, qint64& looked)
+bool weekYearsGive(const icalrecurrencetype& rule, QDate first, DaysLooked& looked)
 {
     const RulePeriods periods(rule, QTime(0, 0));
     const qint64 interval = std::max<qint64>(1, rule.interval);
     const qint64 firstPeriod = periods.periodOf(std::max(first, firstGregorianDay));
     for (int count = 0; count < gregorianCycleYears; ++count) {
-        looked += 7;
+        if (!looked.look(7))
+            return false;
         if (periods.occurrences(firstPeriod + count * interval).size() > 0)
             return true;
     }
@@ -1075,6 +1128,120 @@ std::optional<GridBound> gridBoundOf(const icalrecurrencetype& rule, QDate first
     default:
         return std::nullopt;
     }
+}
+
+// Of the days a list counts from the start of a period (1, 2, ...) or from
+// its end (-1 the last), how many are days of every period of at least
+// `shortest` days: those counted from one side at least (one counted from
+// the start may be one counted from the end).
+qint64 fewestListedDays(const QList<int>& listed, int shortest)
+{
+    QSet<int> fromStart;
+    QSet<int> fromEnd;
+    for (int value : listed) {
+        if (value >= 1 && value <= shortest)
+            fromStart.insert(value);
+        else if (value <= -1 && value >= -shortest)
+            fromEnd.insert(value);
+    }
+    return std::max(fromStart.size(), fromEnd.size());
+}
+
+// How many days weekdays give in every period that holds `each` of every
+// weekday at least: `each` for a weekday without an ordinal, one for each
+// ordinal within `each`.
+qint64 fewestWeekdays(const QList<WeekdayPart>& weekdays, int each)
+{
+    qint64 days = 0;
+    for (int weekday = 1; weekday <= 7; ++weekday) {
+        QList<int> ordinals;
+        bool every = false;
+        for (const WeekdayPart& part : weekdays) {
+            if (part.weekday == weekday) {
+                every = every || part.ordinal == 0;
+                ordinals.append(part.ordinal);
+            }
+        }
+        days += every ? each : fewestListedDays(ordinals, each);
+    }
+    return days;
+}
+
+// How many days every month gives a rule's days of the month or its
+// weekdays (not both, and no days of the year).
+qint64 fewestDaysOfEveryMonth(const DayParts& parts)
+{
+    if (!parts.yearDays.isEmpty() || (!parts.monthDays.isEmpty() && !parts.weekdays.isEmpty()))
+        return 0;
+    if (!parts.monthDays.isEmpty())
+        return fewestListedDays(parts.monthDays, 28);
+    return parts.weekdays.isEmpty() ? 28 : fewestWeekdays(parts.weekdays, 4);
+}
+
+// The fewest occurrences every period of a daily, weekly, monthly or yearly
+// rule (its days left to its start filled in) gives, whichever period it is;
+// 0 where some period may give none, and where that is not worked out (week
+// numbers, days of two kinds that narrow each other).
+qint64 fewestPerPeriod(const icalrecurrencetype& rule)
+{
+    const DayParts parts(rule);
+    qint64 days = 0;
+    switch (rule.freq) {
+    case ICAL_DAILY_RECURRENCE:
+        days = parts.empty() ? 1 : 0;
+        break;
+    case ICAL_WEEKLY_RECURRENCE:
+        if (parts.months.isEmpty() && parts.monthDays.isEmpty() && parts.yearDays.isEmpty())
+            days = fewestWeekdays(parts.weekdays, 1);
+        break;
+    case ICAL_MONTHLY_RECURRENCE:
+        if (parts.months.isEmpty())
+            days = fewestDaysOfEveryMonth(parts);
+        break;
+    case ICAL_YEARLY_RECURRENCE:
+        if (hasWeekNumbers(rule)) {
+            days = 0;
+        } else if (!parts.months.isEmpty()) {
+            QSet<int> months;
+            for (int month : parts.months) {
+                if (month >= 1 && month <= 12)
+                    months.insert(month);
+            }
+            days = months.size() * fewestDaysOfEveryMonth(parts);
+        } else if (parts.monthDays.isEmpty() && parts.yearDays.isEmpty()) {
+            // Ordinal weekdays count within the year.
+            days = fewestWeekdays(parts.weekdays, 52);
+        } else if (parts.weekdays.isEmpty() && parts.yearDays.isEmpty()) {
+            days = 12 * fewestListedDays(parts.monthDays, 28);
+        } else if (parts.weekdays.isEmpty() && parts.monthDays.isEmpty()) {
+            days = fewestListedDays(parts.yearDays, 365);
+        }
+        break;
+    default:
+        break;
+    }
+    const qint64 whole = days * timesOfDay(rule, QTime(0, 0)).size();
+    const QList<int> positions = values(rule.by_set_pos, ICAL_BY_SETPOS_SIZE);
+    if (positions.isEmpty() || whole == 0)
+        return whole;
+    return fewestListedDays(positions, int(std::min<qint64>(whole, std::numeric_limits<int>::max())));
+}
+
+// Whether the count of a rule (its days left to its start filled in), were
+// it to step `interval` periods of `grid`, is used up before the period that
+// holds `day`: the start is the first occurrence, and each period of the
+// grid after the start's gives fewestPerPeriod() at least.
+bool countUsedUpBefore(const icalrecurrencetype& rule, const PeriodGrid& grid, qint64 interval, QDate first,
+                       QDate day)
+{
+    if (rule.count <= 0)
+        return false;
+    const qint64 fewest = fewestPerPeriod(rule);
+    if (fewest == 0)
+        return false;
+    const qint64 gap = grid.periodOf(day) - 1 - grid.periodOf(first);
+    const qint64 between = gap >= interval ? gap / interval : 0;
+    return between >= (qint64(rule.count) - 1 + fewest - 1) / fewest;
 }
 
 } // namespace
@@ -1292,20 +1459,93 @@ Walk visitPeriodWalls(const icalrecurrencetype& given, const QDateTime& first, c
     return Walk::complete;
 }
 
+bool countRunsOutBefore(const icalrecurrencetype& given, QDate first, QDate day)
+{
+    const icalrecurrencetype rule = withStartDays(given, first);
+    if (rule.count <= 0 || !walksPeriods(rule) || !first.isValid() || !day.isValid())
+        return false;
+    return countUsedUpBefore(rule, PeriodGrid(rule), std::max<qint64>(1, rule.interval), first, day);
+}
+
+bool mayFallWithin(const icalrecurrencetype& given, qint64 interval, const QDateTime& first,
+                   const QDateTime& from, const QDateTime& to)
+{
+    const icalrecurrencetype rule = withStartDays(given, first.date());
+    if (!isGregorian(rule) || !first.isValid() || !from.isValid() || !to.isValid())
+        return true;
+    if (from >= to || to <= first)
+        return false;
+    const DayParts parts(rule);
+    if (isSubDaily(rule)) {
+        const qint64 unit = rule.freq == ICAL_HOURLY_RECURRENCE     ? 3600
+                            : rule.freq == ICAL_MINUTELY_RECURRENCE ? 60
+                                                                    : 1;
+        // A step gives times within a unit of its own; one past the calendar's
+        // years gives nothing.
+        const qint64 step = std::clamp<qint64>(interval, 1, gregorianCycleDays * 25 * secondsPerDay) * unit;
+        const qint64 reach = first.secsTo(from) - unit + 1;
+        const qint64 lastIndex = first.secsTo(to) / step;
+        // Each step whose day the rule's days allow may give one; a window of
+        // more steps than are looked at may too.
+        qint64 index = reach <= 0 ? 0 : (reach + step - 1) / step;
+        for (int looked = 0; index <= lastIndex; ++index, ++looked) {
+            if (index > 0 && rule.count == 1)
+                return false;
+            const QDateTime at = first.addSecs(index * step);
+            if (at >= to)
+                return false;
+            if (looked >= 1000 || parts.matches(at.date()))
+                return true;
+        }
+        return false;
+    }
+    if (!walksPeriods(rule))
+        return true;
+    const QList<QTime> times = timesOfDay(rule, first.time());
+    if (times.isEmpty())
+        return false;
+    const PeriodGrid grid(rule);
+    const DayFilter filter(rule);
+    // More periods than the calendar holds: only the first is reached.
+    const qint64 periods = std::clamp<qint64>(interval, 1, gregorianCycleDays * 25);
+    const qint64 firstPeriod = grid.periodOf(first.date());
+    // The days of the window that hold one of the rule's times of day in it.
+    const QDate fromDay =
+        std::max(times.last() < from.time() ? from.date().addDays(1) : from.date(), first.date());
+    const QDate toDay = times.first() >= to.time() ? to.date().addDays(-1) : to.date();
+    if (fromDay > toDay)
+        return false;
+    const qint64 lastPeriod = grid.periodOf(toDay);
+    const qint64 after = grid.periodOf(fromDay) - firstPeriod;
+    for (qint64 period = firstPeriod + (after + periods - 1) / periods * periods; period <= lastPeriod;
+         period += periods) {
+        const auto [start, end] = grid.daysSpanned(period);
+        if (countUsedUpBefore(rule, grid, periods, first.date(), start))
+            return false;
+        if (filter.mayFallWithin(std::max(start, fromDay), std::min(end, toDay)))
+            return true;
+    }
+    return false;
+}
+
 bool isGregorian(const icalrecurrencetype& rule)
 {
     return !rule.rscale || !*rule.rscale || qstricmp(rule.rscale, "GREGORIAN") == 0;
 }
 
 Match canMatch(const icalrecurrencetype& given, QDate first, const std::function<bool()>& stop,
-               qint64* looked)
+               qint64* looked, qint64 mostDays)
 {
     const icalrecurrencetype rule = withStartDays(given, first);
-    qint64 days = 0;
+    DaysLooked days{0, mostDays, &stop};
     const auto verdict = [&](Match match) {
         if (looked)
-            *looked += days;
+            *looked += days.count;
         return match;
+    };
+    // Nothing found within the days it looked at.
+    const auto notFound = [&] {
+        return verdict(days.stopped ? Match::stopped : days.spent() ? Match::unsettled : Match::never);
     };
     if (rule.freq == ICAL_NO_RECURRENCE)
         return verdict(Match::never);
@@ -1317,35 +1557,39 @@ Match canMatch(const icalrecurrencetype& given, QDate first, const std::function
         return verdict(Match::never);
     if (!isGregorian(rule))
         return verdict(Match::possible);
-    // Looked through in pieces, asking `stop` between them.
+    // Looked through in pieces, asking `stop` between them and now and then within.
     const auto stopped = [&] { return stop && stop(); };
     const DayParts parts(rule);
     if (!parts.empty()) {
-        const qint64 interval = std::max<qint64>(1, rule.interval);
+        // An interval that reaches only some periods is looked at by the
+        // periods it reaches; that of a rule of week numbers below (a year of
+        // weeks can begin in the year before).
+        const qint64 stride = first.isValid() && !isSubDaily(rule) && !hasWeekNumbers(rule)
+                                  ? strideOf(rule, std::max<qint64>(1, rule.interval))
+                                  : 1;
         bool found = false;
-        // The interval of a rule of week numbers is looked at below: a
-        // year of weeks can begin in the year before.
-        if (interval > 1 && first.isValid() && !isSubDaily(rule) && !hasWeekNumbers(rule)) {
+        if (stride > 1) {
+            if (!days.fits(366 * yearKinds))
+                return verdict(Match::unsettled);
             const KindDays kinds(parts);
-            days += 366 * yearKinds;
+            days.count += 366 * yearKinds;
             if (stopped())
                 return verdict(Match::stopped);
             found = rule.freq == ICAL_DAILY_RECURRENCE
-                        ? dailyStrideReaches(kinds, first, interval, days)
-                        : periodStrideReaches(kinds, rule, first, interval, days);
+                        ? dailyStrideReaches(kinds, first, stride, days)
+                        : periodStrideReaches(kinds, rule, first, stride, days);
         } else {
-            found = visitYearShapes([&](const RuleDay& day, qint64) {
-                ++days;
-                return parts.matches(day);
-            });
+            found = visitYearShapes(
+                        [&](const RuleDay& day, qint64) { return !days.look() || parts.matches(day); }) &&
+                    !days.spent();
         }
         if (!found)
-            return verdict(Match::never);
+            return notFound();
     }
     if (hasWeekNumbers(rule)) {
         if (stopped())
             return verdict(Match::stopped);
-        return verdict(weekYearsGive(rule, first, days) ? Match::possible : Match::never);
+        return weekYearsGive(rule, first, days) ? verdict(Match::possible) : notFound();
     }
     const QList<int> positions = values(rule.by_set_pos, ICAL_BY_SETPOS_SIZE);
     if (positions.isEmpty() || isSubDaily(rule))
@@ -1360,9 +1604,8 @@ Match canMatch(const icalrecurrencetype& given, QDate first, const std::function
     if (stopped())
         return verdict(Match::stopped);
     const qint64 times = timesPerDay(rule);
-    days += 8000;
-    return verdict(somePeriodHolds(rule, parts, (nearest + times - 1) / times) ? Match::possible
-                                                                               : Match::never);
+    return somePeriodHolds(rule, parts, (nearest + times - 1) / times, days) ? verdict(Match::possible)
+                                                                             : notFound();
 }
 
 struct DayFilter::Days

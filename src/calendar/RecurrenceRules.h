@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <libical/ical.h>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -18,7 +19,8 @@
 // that nothing can stop, and reads several forms wrongly).
 namespace RecurrenceRules {
 
-enum class Match { possible, never, stopped };
+// `unsettled`: the days it may look at did not tell.
+enum class Match { possible, never, stopped, unsettled };
 
 // Whether the rule can ever give an occurrence from `first` (the day of its
 // start) on: some day of the Gregorian calendar satisfies its months, days of
@@ -29,11 +31,13 @@ enum class Match { possible, never, stopped };
 // weekday with an ordinal is refused outside monthly and yearly rules, as
 // the standard says, and week numbers outside yearly rules. RSCALE=GREGORIAN is the Gregorian calendar; other
 // calendars are left to libical. The calendar is looked at through one year
-// of each shape (some 7,800 days) and an interval by its residues (at
-// most some 73,000 days); the days looked at are added to `looked`, and
-// `stop` is asked between the pieces.
+// of each shape (some 7,800 days) and an interval that reaches some periods
+// only by its residues (at most some 73,000 days); the days looked at are
+// added to `looked`. Past `mostDays` it gives up, `unsettled` (a piece that
+// would take it past them is not begun, a walk through days ends there), and
+// `stop` is asked between the pieces and every 4,096 days within them.
 Match canMatch(const icalrecurrencetype& rule, QDate first, const std::function<bool()>& stop = {},
-               qint64* looked = nullptr);
+               qint64* looked = nullptr, qint64 mostDays = std::numeric_limits<qint64>::max());
 
 // The rule with the days that it leaves to its start filled in, as the
 // standard reads it: a weekly rule without weekdays falls on the start's
@@ -73,6 +77,27 @@ private:
 // can hold (its days at its times, or the places BYSETPOS picks); used to
 // tell that a COUNT cannot run out before a day.
 qint64 mostOccurrences(const icalrecurrencetype& rule, const DayFilter& filter, QDate first, QDate last);
+
+// Whether the COUNT of a daily, weekly, monthly or yearly rule begun on
+// `first` is plainly used up before the period of its frequency that holds
+// `day`: the start is the first occurrence, and every period of its
+// interval's grid after the start's gives at least as many as its day parts,
+// times of day and BYSETPOS give in the period of that kind that gives the
+// fewest. Worked out by counting periods, not walking them; false where
+// some period may give none, and where that is not worked out (week numbers,
+// days of the month and weekdays that narrow each other).
+bool countRunsOutBefore(const icalrecurrencetype& rule, QDate first, QDate day);
+
+// Whether a rule stepping `interval` periods of its frequency (in place of an
+// interval libical cannot hold) can give an occurrence whose wall-clock time
+// lies in [from, to), `first` being the start's: for a sub-daily rule, a step
+// within one of its units before the window's end, on a day its day parts
+// allow; for the others, a period of that grid that meets the window on such
+// a day at one of the rule's times of day, its count not plainly used up
+// before (see countRunsOutBefore). UNTIL is left to the caller; rules of
+// other calendars can.
+bool mayFallWithin(const icalrecurrencetype& rule, qint64 interval, const QDateTime& first,
+                   const QDateTime& from, const QDateTime& to);
 
 // What the walks of one counted rule from one start learnt, kept with the
 // rule for the reads after: the wall-clock time of the last occurrence of its

@@ -848,7 +848,8 @@ private slots:
                 named.append(u"“"_s + QString::fromLatin1(title) + u"”"_s);
             costly += "BEGIN:VEVENT\r\nUID:" + title + "\r\nSUMMARY:" + title +
                       "\r\nDTSTART:18000101T090000\r\nDURATION:PT30M\r\n"
-                      "RRULE:FREQ=DAILY;COUNT=150000;BYHOUR=9,10;BYSETPOS=1,2\r\nEND:VEVENT\r\n";
+                      "RRULE:FREQ=DAILY;COUNT=100000;BYDAY=MO,TU,WE,TH,FR;BYHOUR=9,10;BYSETPOS=1,2\r\nEND:"
+                      "VEVENT\r\n";
         }
         costly += "END:VCALENDAR\r\n";
         QByteArray many = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nX-WR-CALNAME:Many\r\nBEGIN:VEVENT\r\nUID:m\r\n"

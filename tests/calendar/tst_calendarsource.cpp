@@ -1,4 +1,5 @@
 #include "IcsFixture.h"
+#include "LongLivedCalendar.h"
 #include "calendar/CalendarFolders.h"
 #include "calendar/CalendarImport.h"
 #include "calendar/CalendarImporter.h"
@@ -27,6 +28,7 @@ using namespace Qt::StringLiterals;
 // Whether a rule falls on a day, worked out with QDate alone.
 using RuleDays = std::function<bool(QDate)>;
 Q_DECLARE_METATYPE(RuleDays)
+Q_DECLARE_METATYPE(LongLivedCalendar::Ended)
 
 namespace {
 
@@ -105,15 +107,16 @@ int asksUntilStopped(IcsReader::ParsedCalendar& calendar, QDate day, int stopAt)
 }
 
 // `count` events "Costly 1", "Costly 2"... whose rules each need more steps than a read gives one rule:
-// counted a day at a time (their times picked by place) from 1800.
+// counted a day at a time (their times picked by place, on weekdays only) from 1800.
 QByteArray costlyEvents(int count)
 {
     QByteArray events;
     for (int index = 1; index <= count; ++index)
-        events += "BEGIN:VEVENT\r\nUID:c" + QByteArray::number(index) + "\r\nSUMMARY:Costly " +
-                  QByteArray::number(index) +
-                  "\r\nDTSTART:18000101T090000\r\nDURATION:PT30M\r\n"
-                  "RRULE:FREQ=DAILY;COUNT=150000;BYHOUR=9,10;BYSETPOS=1,2\r\nEND:VEVENT\r\n";
+        events +=
+            "BEGIN:VEVENT\r\nUID:c" + QByteArray::number(index) + "\r\nSUMMARY:Costly " +
+            QByteArray::number(index) +
+            "\r\nDTSTART:18000101T090000\r\nDURATION:PT30M\r\n"
+            "RRULE:FREQ=DAILY;COUNT=100000;BYDAY=MO,TU,WE,TH,FR;BYHOUR=9,10;BYSETPOS=1,2\r\nEND:VEVENT\r\n";
     return events;
 }
 
@@ -163,6 +166,16 @@ bool calendarSourceWriteFile(const QString& path, const QByteArray& content)
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+// `line` folded as the standard asks: no line longer than 75 octets, each one after the first beginning
+// with a blank.
+QByteArray calendarSourceFolded(const QByteArray& line)
+{
+    QByteArray folded = line.first(std::min<qsizetype>(75, line.size()));
+    for (qsizetype at = 75; at < line.size(); at += 74)
+        folded += "\r\n " + line.mid(at, 74);
+    return folded + "\r\n";
 }
 
 // A series of a work calendar, with what it gives worked out with QDate alone: the days it falls on
@@ -438,10 +451,15 @@ private slots:
         // Counted a year at a time: it ended in 2005.
         QTest::newRow("twice a day, 150,000 times since 1800: ended")
             << counted("18000101T090000", "FREQ=DAILY;COUNT=150000;BYHOUR=9,10") << monday << 0 << false;
-        // The same times picked by their places: each day counted on its own.
-        QTest::newRow("twice a day by place, 150,000 times since 1800: too far to count")
+        // The same times picked by their places: plainly over, for every day gives both.
+        QTest::newRow("twice a day by place, 150,000 times since 1800: ended")
             << counted("18000101T090000", "FREQ=DAILY;COUNT=150000;BYHOUR=9,10;BYSETPOS=1,2") << monday << 0
-            << true;
+            << false;
+        // On weekdays only: each day counted on its own.
+        QTest::newRow("twice a weekday by place, 100,000 times since 1800: too far to count")
+            << counted("18000101T090000",
+                       "FREQ=DAILY;COUNT=100000;BYDAY=MO,TU,WE,TH,FR;BYHOUR=9,10;BYSETPOS=1,2")
+            << monday << 0 << true;
         QTest::newRow("half-hourly five million times since 1900: cannot run out")
             << counted("19000101T000000", "FREQ=HOURLY;COUNT=5000000;BYMINUTE=0,30") << monday << 48 << false;
         QTest::newRow("Mondays from the year 1000, a thousand times: a Monday")
@@ -618,8 +636,10 @@ private slots:
         }
     }
 
-    // Checking whether rules can ever match counts against the read's steps:
-    // what a read leaves is checked by the next ones, meanwhile named.
+    // Checking whether rules can ever match counts against the read's steps,
+    // each rule's check against its own share: what a read leaves is checked
+    // by the next ones, meanwhile named, and the meeting after them shows
+    // from the first read on.
     void checkingRulesSharesTheReadsSteps()
     {
         QByteArray events;
@@ -629,13 +649,19 @@ private slots:
                       "\r\nDTSTART:20260101T090000\r\nDURATION:PT1H\r\n"
                       "RRULE:FREQ=DAILY;INTERVAL=3;BYMONTH=2;BYMONTHDAY=30\r\nEND:VEVENT\r\n";
         }
+        events += "BEGIN:VEVENT\r\nUID:standup\r\nSUMMARY:Standup\r\nDTSTART:20261201T090000\r\n"
+                  "DURATION:PT15M\r\nRRULE:FREQ=DAILY\r\nEND:VEVENT\r\n";
         const std::shared_ptr<IcsReader::ParsedCalendar> calendar = IcsReader::ParsedCalendar::parse(
             "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + events + "END:VCALENDAR\r\n");
         const QDate day(2026, 12, 14);
         IcsReader::ReadNotes first;
-        calendar->eventsBetween({}, day.startOfDay(amsterdam), day.addDays(1).startOfDay(amsterdam),
-                                amsterdam, {}, &first);
+        QCOMPARE(occurrencesShown(calendar->eventsBetween({}, day.startOfDay(amsterdam),
+                                                          day.addDays(1).startOfDay(amsterdam), amsterdam, {},
+                                                          &first),
+                                  true),
+                 u"14 09:00 Standup"_s);
         QCOMPARE(first.cutShort.size(), IcsReader::cutShortNamed);
+        QVERIFY(!first.cutShort.contains(u"Standup"_s));
         int reads = 1;
         for (IcsReader::ReadNotes notes = first; !notes.cutShort.isEmpty() && reads < 20; ++reads) {
             notes = {};
@@ -701,8 +727,8 @@ private slots:
     void aStopEndsTheWalkOfOneRule()
     {
         const std::shared_ptr<IcsReader::ParsedCalendar> calendar = IcsReader::ParsedCalendar::parse(
-            oneEvent("DTSTART:18000101T090000\r\nDURATION:PT30M\r\nRRULE:FREQ=DAILY;COUNT=150000;BYHOUR=9,10;"
-                     "BYSETPOS=1,2\r\n"));
+            oneEvent("DTSTART:18000101T090000\r\nDURATION:PT30M\r\nRRULE:FREQ=DAILY;COUNT=100000;"
+                     "BYDAY=MO,TU,WE,TH,FR;BYHOUR=9,10;BYSETPOS=1,2\r\n"));
         QCOMPARE(asksUntilStopped(*calendar, QDate(2026, 12, 14), 3), 3);
     }
 
@@ -1132,8 +1158,8 @@ private slots:
     void aRuleCutShortIsNotWalkedAgain()
     {
         const std::shared_ptr<IcsReader::ParsedCalendar> calendar = IcsReader::ParsedCalendar::parse(
-            oneEvent("DTSTART:18000101T090000\r\nDURATION:PT30M\r\nRRULE:FREQ=DAILY;COUNT=150000;BYHOUR=9,10;"
-                     "BYSETPOS=1,2\r\n"));
+            oneEvent("DTSTART:18000101T090000\r\nDURATION:PT30M\r\nRRULE:FREQ=DAILY;COUNT=100000;"
+                     "BYDAY=MO,TU,WE,TH,FR;BYHOUR=9,10;BYSETPOS=1,2\r\n"));
         for (const QDate day : {QDate(2026, 12, 14), QDate(2026, 12, 15), QDate(2026, 12, 16)}) {
             int asked = 0;
             IcsReader::ReadNotes notes;
@@ -1774,6 +1800,120 @@ private slots:
         }
     }
 
+    // A calendar kept for years, its ended series ahead of the live meetings, read as the sheet reads it:
+    // the first day a fresh reading process is asked for shows every live meeting of the day, as does a
+    // later day, with no note.
+    void firstDayOfALongLivedCalendar_data()
+    {
+        QTest::addColumn<int>("ended");
+        QTest::addColumn<LongLivedCalendar::Ended>("kind");
+        QTest::newRow("1,500 ended series of fifteen shapes")
+            << 1500 << LongLivedCalendar::Ended::fifteenShapes;
+        QTest::newRow("800 ended on the last weekday of the month")
+            << 800 << LongLivedCalendar::Ended::lastWeekdayOfTheMonth;
+        QTest::newRow("800 ended every other week") << 800 << LongLivedCalendar::Ended::everyOtherWeek;
+    }
+
+    void firstDayOfALongLivedCalendar()
+    {
+        QFETCH(int, ended);
+        QFETCH(LongLivedCalendar::Ended, kind);
+        CalendarImporter::setReadingProgram(calendarSourceReadingProgram());
+        const QTemporaryDir dir;
+        const QString path = dir.filePath(u"kept.ics"_s);
+        QVERIFY(calendarSourceWriteFile(path, LongLivedCalendar::text(ended, kind)));
+        CalendarImporter importer(
+            [path] {
+                return QList<CalendarFolders::CalendarFile>{{path, {}}};
+            },
+            amsterdam);
+        for (const QDate day : {QDate(2026, 12, 31), QDate(2026, 12, 30)}) {
+            QStringList expected;
+            for (const LongLivedCalendar::Series& series : LongLivedCalendar::live()) {
+                if (!series.fallsOn(day))
+                    continue;
+                expected.append(QDateTime(day, series.start.time()).toString(u"dd HH:mm"_s) + u' ' +
+                                QString::fromLatin1(series.title));
+                // Its rule's other hour of the day.
+                if (series.rule.startsWith("FREQ=HOURLY"))
+                    expected.append(day.toString(u"dd"_s) + u" 16:00 "_s + QString::fromLatin1(series.title));
+            }
+            std::sort(expected.begin(), expected.end());
+            importer.load(day);
+            QTRY_VERIFY_WITH_TIMEOUT(!importer.loading(), IcsFixture::readingWaitMs);
+            QCOMPARE(problemsShown(importer.problems()), QStringList());
+            QCOMPARE(occurrencesShown(importer.events(), true), expected.join(u", "_s));
+        }
+    }
+
+    // Cancelled days and extra dates listed by the thousand on one folded line, read as the sheet reads
+    // them: every value counts, the last as the first. Each day asked: "yyyy-MM-dd:" and its occurrences
+    // as "dd HH:mm" in Amsterdam with their minutes.
+    void longListsOfDatesThroughTheReadingProcess_data()
+    {
+        QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<QStringList>("days");
+        const auto list = [](const QByteArray& name, const QDateTime& first, int count,
+                             const QByteArray& after) {
+            QByteArray line = name + ':';
+            for (int index = 0; index < count; ++index)
+                line += (index ? "," : "") +
+                        first.addDays(index).toString(u"yyyyMMdd'T'HHmmss"_s).toLatin1() + after;
+            return calendarSourceFolded(line);
+        };
+        // 1 January 2024 to 31 December 2026; the 501st is 15 May 2025.
+        QTest::newRow("a daily meeting with 1,096 cancelled days on one line")
+            << "DTSTART:20240101T090000\r\nDURATION:PT1H\r\nRRULE:FREQ=DAILY\r\n" +
+                   list("EXDATE", QDateTime(QDate(2024, 1, 1), QTime(9, 0)), 1096, {})
+            << QStringList{u"2025-05-14: "_s, u"2025-05-15: "_s, u"2026-12-17: "_s, u"2026-12-31: "_s,
+                           u"2027-01-01: 01 09:00 60"_s};
+        // 5 January 2021 to 13 July 2026; the 501st is 20 May 2022.
+        QTest::newRow("2,016 extra dates on one line")
+            << "DTSTART:20210104T100000\r\nDURATION:PT1H\r\n" +
+                   list("RDATE", QDateTime(QDate(2021, 1, 5), QTime(10, 0)), 2016, {})
+            << QStringList{u"2022-05-19: 19 10:00 60"_s, u"2022-05-20: 20 10:00 60"_s,
+                           u"2026-07-13: 13 10:00 60"_s, u"2026-07-14: "_s};
+        // Each keeps the zone its line names: nine in New York is three in Amsterdam in winter.
+        QTest::newRow("extra dates of another zone on one line")
+            << "DTSTART:20260601T090000\r\nDURATION:PT1H\r\n" +
+                   list("RDATE;TZID=America/New_York", QDateTime(QDate(2026, 6, 1), QTime(9, 0)), 700, {})
+            << QStringList{u"2026-06-01: 01 09:00 60, 01 15:00 60"_s, u"2027-12-17: 17 15:00 60"_s,
+                           u"2028-05-01: "_s};
+        QTest::newRow("extra periods on one line")
+            << "DTSTART:20260101T080000Z\r\nDURATION:PT1H\r\n" +
+                   list("RDATE;VALUE=PERIOD", QDateTime(QDate(2026, 1, 2), QTime(12, 0), QTimeZone::utc()),
+                        700, "Z/PT2H")
+            << QStringList{u"2026-01-02: 02 13:00 120"_s, u"2027-12-02: 02 13:00 120"_s, u"2027-12-03: "_s};
+    }
+
+    void longListsOfDatesThroughTheReadingProcess()
+    {
+        QFETCH(QByteArray, lines);
+        QFETCH(QStringList, days);
+        CalendarImporter::setReadingProgram(calendarSourceReadingProgram());
+        const QTemporaryDir dir;
+        const QString path = dir.filePath(u"lists.ics"_s);
+        QVERIFY(calendarSourceWriteFile(path, oneEvent(lines)));
+        CalendarImporter importer(
+            [path] {
+                return QList<CalendarFolders::CalendarFile>{{path, {}}};
+            },
+            amsterdam);
+        QStringList shown;
+        for (const QString& expected : std::as_const(days)) {
+            const QDate day = QDate::fromString(expected.section(u':', 0, 0), Qt::ISODate);
+            importer.load(day);
+            QTRY_VERIFY_WITH_TIMEOUT(!importer.loading(), IcsFixture::readingWaitMs);
+            QCOMPARE(problemsShown(importer.problems()), QStringList());
+            QStringList occurrences;
+            for (const CalendarEventDraft& event : importer.events())
+                occurrences.append(occurrencesShown({event}) + u' ' +
+                                   QString::number(event.durationSeconds / 60));
+            shown.append(day.toString(Qt::ISODate) + u": "_s + occurrences.join(u", "_s));
+        }
+        QCOMPARE(shown, days);
+    }
+
     // One event read as the sheet reads it, a day after another: each day's occurrences with their
     // lengths, and the note of a rule that could not be worked out.
     void oneEventThroughTheReadingProcess_data()
@@ -1805,14 +1945,24 @@ private slots:
             << QByteArray("DTSTART:20261217T013000Z\r\nDURATION:PT30M\r\n"
                           "RRULE:FREQ=HOURLY;INTERVAL=12;BYSECOND=20;COUNT=2\r\n")
             << QStringList{u"16: "_s, u"17: 17 02:30 30, 17 02:30:20 30"_s, u"18: "_s};
-        // An interval libical cannot hold is not read as another: the start shows, the rule is named.
+        // An interval libical cannot hold is not read as another: the start shows, and the rule is named on
+        // the days it could fall on only (a second before nine the next day; the day of its start).
         QTest::newRow("an interval past what libical holds")
             << QByteArray(
                    "DTSTART:20261216T090000Z\r\nDURATION:PT30M\r\nRRULE:FREQ=SECONDLY;INTERVAL=86399\r\n")
             << QStringList{u"16: 16 10:00 30"_s + named, u"17: "_s + named};
         QTest::newRow("a daily interval past what libical holds")
             << QByteArray("DTSTART:20261216T090000Z\r\nDURATION:PT30M\r\nRRULE:FREQ=DAILY;INTERVAL=65537\r\n")
-            << QStringList{u"16: 16 10:00 30"_s + named, u"17: "_s + named};
+            << QStringList{u"16: 16 10:00 30"_s + named, u"17: "_s, u"31: "_s};
+        // 40,000 minutes after nine on 18 November: 03:40 on 16 December, and then in January.
+        QTest::newRow("a minutely interval past what libical holds")
+            << QByteArray(
+                   "DTSTART:20261118T090000Z\r\nDURATION:PT30M\r\nRRULE:FREQ=MINUTELY;INTERVAL=40000\r\n")
+            << QStringList{u"15: "_s, u"16: "_s + named, u"17: "_s, u"31: "_s};
+        QTest::newRow("a weekly interval past what libical holds, on two days until the day after its start")
+            << QByteArray("DTSTART:20261214T090000Z\r\nDURATION:PT30M\r\n"
+                          "RRULE:FREQ=WEEKLY;INTERVAL=40000;BYDAY=MO,WE;UNTIL=20261215T120000Z\r\n")
+            << QStringList{u"14: 14 10:00 30"_s + named, u"15: "_s, u"16: "_s, u"17: "_s};
     }
 
     void oneEventThroughTheReadingProcess()
@@ -1925,16 +2075,17 @@ private slots:
                                         "RRULE:FREQ=HOURLY;INTERVAL=5;BYMINUTE=" +
                                         valuesFromZero(60) + ";BYSECOND=" + valuesFromZero(60) +
                                         ";BYSETPOS=1;COUNT=100000000\r\n";
-        // 385 of each day's 1,440 minutes, counted a day at a time from 1800.
+        // 385 of each weekday's 1,440 minutes, counted a day at a time from 1800 (every day's would plainly
+        // be over: each day gives 385).
         QByteArray places = "1";
         for (int place = 2; place <= 366; ++place)
             places += "," + QByteArray::number(place);
         for (int place = 1; place <= 19; ++place)
             places += ",-" + QByteArray::number(place);
         const QByteArray minutesByPlace = "DTSTART:18000101T000000\r\nDURATION:PT1M\r\n"
-                                          "RRULE:FREQ=DAILY;BYHOUR=" +
+                                          "RRULE:FREQ=DAILY;BYDAY=MO,TU,WE,TH,FR;BYHOUR=" +
                                           valuesFromZero(24) + ";BYMINUTE=" + valuesFromZero(60) +
-                                          ";BYSETPOS=" + places + ";COUNT=30000000\r\n";
+                                          ";BYSETPOS=" + places + ";COUNT=20000000\r\n";
         QTest::newRow("first seconds of every fifth hour") << firstSeconds << 1;
         QTest::newRow("first seconds of every fifth hour, twenty lines") << firstSeconds << 20;
         QTest::newRow("minutes by their places") << minutesByPlace << 1;
