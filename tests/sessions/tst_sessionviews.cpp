@@ -129,11 +129,7 @@ private slots:
         m_fx.reset();
         m_home = std::make_unique<QTemporaryDir>();
         m_clock = std::make_unique<TestClock>(now());
-        TrackingSettings::setProcessedKeys({});
-        TrackingSettings::setLoggedSpans({});
-        TrackingSettings::setPathMappings({});
-        TrackingSettings::setIdleGap(0);
-        TrackingSettings::setEnabled(false);
+        SessionLogFixture::forgetTracking();
         m_watcher = std::make_unique<ClaudeWatcher>(projects());
         m_shop = StoreFixture::insertProject(m_fx.me(), u"Shop"_s);
         const Project archived =
@@ -223,7 +219,7 @@ private slots:
         QCOMPARE(tasks.size(), 1);
         QCOMPARE(tasks[0].title, u"[AI] Cart checkout"_s);
         // The burst switched off counts as logged too.
-        QCOMPARE(TrackingSettings::loggedSpans().value(u"aaaa1111-today"_s).through,
+        QCOMPARE(TrackingSettings::loggedSpans(m_fx.me().id).value(u"aaaa1111-today"_s).through,
                  SessionLog::claimedThrough(today.segments.last()));
     }
 
