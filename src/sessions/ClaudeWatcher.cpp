@@ -286,6 +286,7 @@ void ClaudeWatcher::attach(AppStore& app, AuthStore& auth)
     m_auth = &auth;
     TrackingSettings::adoptMachineRecords(accountOf(&auth), projectIdsOf(app));
     emit changed();
+    finishLeftOver(app, auth);
     logAwaitedSessions(app, auth);
     if (m_enabled)
         resumePolling();
@@ -313,6 +314,15 @@ void ClaudeWatcher::resumePolling()
     m_pollTimer.stop();
     m_polling = true;
     pollOnce(m_pollGeneration);
+}
+
+QCoro::Task<void> ClaudeWatcher::finishLeftOver(AppStore& app, AuthStore& auth)
+{
+    const Alive alive(this, &app, &auth);
+    const RunLease lease = co_await m_runLock->acquire();
+    if (!alive || !lease)
+        co_return;
+    co_await BurstLogging::finishUnfinished(app, auth);
 }
 
 QCoro::Task<void> ClaudeWatcher::pollOnce(quint64 generation)

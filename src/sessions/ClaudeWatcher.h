@@ -89,8 +89,8 @@ public:
     bool isPolling() const { return m_polling; }
     bool isScanning() const { return m_scansRunning > 0; }
 
-    // Holds the store and the session, logs what waits to settle, then polls
-    // when tracking is on.
+    // Holds the store and the session, finishes the loggings a stop left
+    // unfinished, logs what waits to settle, then polls when tracking is on.
     void attach(AppStore& app, AuthStore& auth);
     // Saves the switch; on, it (re)starts polling when attached; off, it stops polling.
     void setEnabled(bool enabled);
@@ -152,6 +152,7 @@ private:
     // The signed-in user's id through the attached session; none before.
     QString account() const;
     QCoro::Task<void> pollOnce(quint64 generation);
+    QCoro::Task<void> finishLeftOver(AppStore& app, AuthStore& auth);
     QCoro::Task<QList<ParsedSession>> enumerate(int days);
     // Logs the session again at `settlesAt`, when its open burst has settled
     // unless the work went on, to the project it was logged to. The session

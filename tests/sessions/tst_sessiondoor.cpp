@@ -105,7 +105,8 @@ private slots:
                 {{u"select"_s, u"*"_s}, {u"task_id"_s, u"eq."_s + tasks[0].id}}));
             QCOMPARE(entries.size(), 1);
             QCOMPARE(entries[0].duration_seconds, 1010);
-            QCOMPARE(watcher.lastResult()->loggedSessions, run == 0 ? 1 : 0);
+            // Finished as the watcher was attached, before the scan.
+            QCOMPARE(watcher.lastResult()->loggedSessions, 0);
         }
     }
 

@@ -85,6 +85,21 @@ private:
     }
     QSet<QString> keys() const { return TrackingSettings::processedKeys(m_fx.me().id); }
 
+    // The shop, mapped, logs the morning burst of a session whose afternoon
+    // burst (from 10:00) is still going on.
+    void logMorningOfASessionGoingOn()
+    {
+        m_watcher->mapPath(u"/work/shop"_s, m_project.id);
+        write(projects(), u"-work-shop"_s, u"on"_s,
+              prompt(start(), u"morning"_s) + prompt(start().addSecs(300), u"more"_s) +
+                  prompt(start().addSecs(3600), u"after lunch"_s),
+              start().addSecs(3600));
+        m_clock->set(start().addSecs(3600 + 60));
+        scan();
+        if (serverTitles(m_project.id) != QStringList{u"[AI] morning"_s})
+            qFatal("the morning burst was not logged alone");
+    }
+
     // A session of 10 minutes whose burst is still open (its last prompt is
     // 15 minutes old), logged by hand to a new project; that project, with
     // nothing logged yet.
@@ -569,14 +584,7 @@ private slots:
     void correctedMappingIsFollowed()
     {
         QFETCH(bool, remapped);
-        m_watcher->mapPath(u"/work/shop"_s, m_project.id);
-        write(projects(), u"-work-shop"_s, u"on"_s,
-              prompt(start(), u"morning"_s) + prompt(start().addSecs(300), u"more"_s) +
-                  prompt(start().addSecs(3600), u"after lunch"_s),
-              start().addSecs(3600));
-        m_clock->set(start().addSecs(3600 + 60));
-        scan();
-        QCOMPARE(serverTitles(m_project.id), QStringList{u"[AI] morning"_s});
+        logMorningOfASessionGoingOn();
 
         const Project other = StoreFixture::insertProject(m_fx.me(), u"Other"_s);
         m_fx.store().account().replaceProjects({m_project, other});
@@ -631,14 +639,7 @@ private slots:
     // leaves the first's sessions alone, also when it maps the same folder.
     void mappingsAndLoggedWorkPerAccount()
     {
-        m_watcher->mapPath(u"/work/shop"_s, m_project.id);
-        write(projects(), u"-work-shop"_s, u"on"_s,
-              prompt(start(), u"morning"_s) + prompt(start().addSecs(300), u"more"_s) +
-                  prompt(start().addSecs(3600), u"after lunch"_s),
-              start().addSecs(3600));
-        m_clock->set(start().addSecs(3600 + 60));
-        scan();
-        QCOMPARE(serverTitles(m_project.id), QStringList{u"[AI] morning"_s});
+        logMorningOfASessionGoingOn();
 
         const TestUser second = StoreFixture::newUser(u"second"_s);
         const Project theirs = StoreFixture::insertProject(second, u"Theirs"_s);
@@ -744,7 +745,6 @@ private slots:
             QCOMPARE(m_watcher->pathMappings(), myMappings);
             QCOMPARE(sessionIds(m_fx.me().id), mySessions);
             QVERIFY(TrackingSettings::loggedSpans(m_fx.me().id).value(u"old-0"_s).chosen);
-            QCOMPARE(TrackingSettings::awaitedSessions(m_fx.me().id), QSet<QString>{u"old-0"_s});
             QVERIFY(keys().isEmpty());
             scan();
             QCOMPARE(serverTitles(m_project.id), QStringList{u"[AI] after lunch"_s});
