@@ -4,13 +4,16 @@
 #include "backend/Supabase.h"
 #include "records/Clock.h"
 #include "records/WorkerPools.h"
+#include "sessions/BurstLogging.h"
 #include "sessions/RunLock.h"
 #include "sessions/SessionFiles.h"
 #include "sessions/TrackingSettings.h"
 #include "store/Alive.h"
 #include "store/AppStore.h"
+#include "store/CheckedInsert.h"
 #include "store/DoorWrite.h"
 #include "store/ProjectBodies.h"
+#include "store/SameAccount.h"
 #include "store/StoreOperation.h"
 #include "store/StoreTexts.h"
 #include "store/TaskBodies.h"
@@ -46,7 +49,22 @@ bool settled(const SessionSegment& burst, bool isLast, qint64 idleGap, const QDa
     return !isLast || burst.endedAt.secsTo(now) > idleGap;
 }
 
+using TrackingSettings::BurstIntent;
 using TrackingSettings::LoggedSpan;
+
+// The signed-in user's id, or none.
+QString accountOf(const AuthStore* auth)
+{
+    return auth ? auth->userId().value_or(QString()) : QString();
+}
+
+QSet<QString> projectIdsOf(const AppStore& app)
+{
+    QSet<QString> ids;
+    for (const Project& project : app.account().projects())
+        ids.insert(project.id);
+    return ids;
+}
 
 // What of the session was logged.
 std::optional<LoggedSpan> loggedOf(const ParsedSession& session, const QHash<QString, LoggedSpan>& spans)
@@ -68,13 +86,13 @@ QList<SessionSegment> burstsUnder(const ParsedSession& session, qint64 idleGap)
 // work through the last burst so keyed, the bursts cut under the idle gap
 // the keys were written under. Read as keys each time instead, they would
 // name other bursts once the gap changes, and logged work would be logged again.
-void adoptBurstKeys(const QList<ParsedSession>& sessions)
+void adoptBurstKeys(const QString& account, const QList<ParsedSession>& sessions)
 {
-    QSet<QString> keys = TrackingSettings::processedKeys();
+    QSet<QString> keys = TrackingSettings::processedKeys(account);
     if (!TrackingSettings::holdsBurstKeys(keys))
         return;
     const qint64 idleGap = TrackingSettings::burstKeysGap().value_or(TrackingSettings::effectiveIdleGap());
-    QHash<QString, LoggedSpan> spans = TrackingSettings::loggedSpans();
+    QHash<QString, LoggedSpan> spans = TrackingSettings::loggedSpans(account);
     for (const ParsedSession& session : sessions) {
         const QString prefix = session.sessionId + ":seg"_L1;
         // The last burst keyed; one beyond the bursts found counts as the last.
@@ -90,57 +108,132 @@ void adoptBurstKeys(const QList<ParsedSession>& sessions)
         const QList<SessionSegment> bursts = burstsUnder(session, idleGap);
         const SessionSegment& keyed = bursts.at(std::min<qint64>(last, bursts.size() - 1));
         if (!spans.contains(session.sessionId))
-            spans.insert(session.sessionId, LoggedSpan{SessionLog::claimedThrough(keyed), QString()});
+            spans.insert(session.sessionId,
+                         LoggedSpan{SessionLog::claimedThrough(keyed), QString(), false, {}});
         keys.removeIf([&prefix](const QString& key) { return key.startsWith(prefix); });
     }
-    TrackingSettings::setLoggedSpans(spans);
-    TrackingSettings::setProcessedKeys(keys);
-    if (!TrackingSettings::holdsBurstKeys(keys))
+    TrackingSettings::setLoggedSpans(account, spans);
+    TrackingSettings::setProcessedKeys(account, keys);
+    if (!TrackingSettings::anyBurstKeys())
         TrackingSettings::setBurstKeysGap(std::nullopt);
 }
 
-// The session's work not logged yet: whole bursts, and the part of a burst
-// that went on after what was logged of it. Measured against a moment, not
+// Work stamped before what was logged of the session, yet read only after
+// that was logged: the clock was set back meanwhile. It is one part of its
+// own, numbered after the bursts, whose time counts the gaps between its
+// own timestamps; none when it holds no prompt and no time.
+std::optional<SessionSegment> stampedBefore(const ParsedSession& session, qint64 burstCount,
+                                            const LoggedSpan& span, qint64 idleGap)
+{
+    if (!span.through || !span.stampsSeen)
+        return std::nullopt;
+    const qint64 throughMs = span.through->toMSecsSinceEpoch();
+    QList<qint64> moments;
+    qint64 prompts = 0;
+    const LateStamp* opener = nullptr;
+    for (const LateStamp& late : session.lateStamps) {
+        if (late.order < *span.stampsSeen || late.atMs > throughMs)
+            continue;
+        moments.append(late.atMs);
+        if (!late.prompt)
+            continue;
+        ++prompts;
+        if (!opener || late.atMs < opener->atMs)
+            opener = &late;
+    }
+    std::sort(moments.begin(), moments.end());
+    const qint64 active = SessionLog::computeActive(moments, idleGap);
+    if (prompts == 0 && active == 0)
+        return std::nullopt;
+    SessionSegment part;
+    part.sessionId = session.sessionId;
+    part.index = burstCount;
+    part.title = opener && opener->text
+                     ? *opener->text
+                     : sessionText(u"segmentFallbackTitle"_s, u"en"_s) + QString::number(burstCount + 1);
+    part.startedAt = QDateTime::fromMSecsSinceEpoch(moments.first(), Qt::UTC);
+    part.endedAt = QDateTime::fromMSecsSinceEpoch(moments.last(), Qt::UTC);
+    part.activeSeconds = prompts > 0 ? std::max<qint64>(60, active) : active;
+    part.promptCount = prompts;
+    return part;
+}
+
+// The session's work not logged yet: work stamped before what was logged
+// but read after it (first), whole bursts, and the part of a burst that
+// went on after what was logged of it. Measured against a moment, not
 // against burst numbers, so a new idle gap never makes logged work new again.
 QList<SessionSegment> unlogged(const ParsedSession& session, const QList<SessionSegment>& bursts,
                                const std::optional<LoggedSpan>& span, qint64 idleGap)
 {
     if (!span || !span->through)
         return bursts;
-    return SessionLog::after(session, bursts, span->through->toMSecsSinceEpoch(), idleGap);
+    QList<SessionSegment> parts =
+        SessionLog::after(session, bursts, span->through->toMSecsSinceEpoch(), idleGap);
+    if (const std::optional<SessionSegment> late = stampedBefore(session, bursts.size(), *span, idleGap))
+        parts.prepend(*late);
+    return parts;
 }
 
-// Stores that the session's work up to `through` (when given), beyond what
-// `span` says was logged of it, went to the project; what is now logged of
-// the session.
-LoggedSpan markLogged(const QString& sessionId, const std::optional<LoggedSpan>& span,
-                      const std::optional<QDateTime>& through, const QString& projectId)
+// The number of parts a description counts: the bursts, and one more for
+// work stamped before what was logged.
+qint64 partCount(const QList<SessionSegment>& bursts, const QList<SessionSegment>& parts)
+{
+    return bursts.size() + (!parts.isEmpty() && parts.first().index >= bursts.size() ? 1 : 0);
+}
+
+// What is logged of the session once `part` is, to the project.
+LoggedSpan spanAfter(const ParsedSession& session, const std::optional<LoggedSpan>& span,
+                     const SessionSegment& part, qint64 burstCount, const QString& projectId, bool chosen)
 {
     LoggedSpan marked = span.value_or(LoggedSpan{});
-    if (through && (!marked.through || *marked.through < *through))
+    const QDateTime through = SessionLog::claimedThrough(part);
+    // Work stamped before what was logged leaves that moment as it is.
+    if (part.index < burstCount && (!marked.through || *marked.through < through))
         marked.through = through;
     marked.projectId = projectId;
-    QHash<QString, LoggedSpan> spans = TrackingSettings::loggedSpans();
-    spans.insert(sessionId, marked);
-    TrackingSettings::setLoggedSpans(spans);
+    marked.chosen = chosen;
+    marked.stampsSeen = session.timestampsMs.size();
     return marked;
 }
 
-// The project a session's new work goes to: the one it was logged to before,
-// else its folder's, when the store holds it.
-std::optional<QString> projectFor(const ParsedSession& session, const std::optional<LoggedSpan>& span,
-                                  const QHash<QString, QString>& mappings, const QList<Project>& projects)
+// Stores what is logged of the session.
+void storeSpan(const QString& account, const QString& sessionId, const LoggedSpan& span)
 {
-    QStringList candidates;
-    if (span && !span->projectId.isEmpty())
-        candidates << span->projectId;
-    if (mappings.contains(session.cwd))
-        candidates << mappings.value(session.cwd);
-    for (const QString& candidate : candidates) {
-        if (std::any_of(projects.begin(), projects.end(),
-                        [&candidate](const Project& project) { return project.id == candidate; }))
-            return candidate;
-    }
+    QHash<QString, LoggedSpan> spans = TrackingSettings::loggedSpans(account);
+    spans.insert(sessionId, span);
+    TrackingSettings::setLoggedSpans(account, spans);
+}
+
+// The intent of logging `part` as a task titled `title`, its time ending now.
+BurstIntent intentFor(const ParsedSession& session, const SessionSegment& part, const QString& projectId,
+                      const QString& title, const QString& description, const LoggedSpan& logged)
+{
+    BurstIntent intent;
+    intent.sessionId = session.sessionId;
+    intent.taskId = CheckedInsert::newId();
+    intent.entryId = CheckedInsert::newId();
+    intent.projectId = projectId;
+    intent.title = text(u"taskTitlePrefix"_s) + title;
+    intent.description = description;
+    intent.entryEnd = QDateTime::fromSecsSinceEpoch(Clock::now().toSecsSinceEpoch(), Qt::UTC);
+    intent.entryStart = intent.entryEnd.addSecs(-std::max<qint64>(0, part.activeSeconds));
+    intent.logged = logged;
+    return intent;
+}
+
+// The project a session's new work goes to: the one chosen for it by hand,
+// else its folder's mapping of the moment, when the store holds it; and
+// whether it was chosen.
+std::optional<std::pair<QString, bool>> projectFor(const ParsedSession& session,
+                                                   const std::optional<LoggedSpan>& span,
+                                                   const QHash<QString, QString>& mappings,
+                                                   const QSet<QString>& projectIds)
+{
+    if (span && span->chosen && projectIds.contains(span->projectId))
+        return std::pair(span->projectId, true);
+    const auto mapped = mappings.constFind(session.cwd);
+    if (mapped != mappings.cend() && projectIds.contains(*mapped))
+        return std::pair(*mapped, false);
     return std::nullopt;
 }
 
@@ -152,52 +245,25 @@ bool holdsProject(const AppStore& app, const QString& projectId)
 }
 
 // Keeps, or stops keeping, that the session's open burst waits to be logged.
-void setAwaited(const QString& sessionId, bool awaited)
+void setAwaited(const QString& account, const QString& sessionId, bool awaited)
 {
-    QSet<QString> sessionIds = TrackingSettings::awaitedSessions();
+    QSet<QString> sessionIds = TrackingSettings::awaitedSessions(account);
     if (sessionIds.contains(sessionId) == awaited)
         return;
     if (awaited)
         sessionIds.insert(sessionId);
     else
         sessionIds.remove(sessionId);
-    TrackingSettings::setAwaitedSessions(sessionIds);
+    TrackingSettings::setAwaitedSessions(account, sessionIds);
 }
 
-// Creates the burst's task and logs its minutes; true when the task was
-// created. Time is not logged for minutes that are not above 0 when `skipZero`.
-QCoro::Task<bool> logBurst(QString projectId, QString title, QString description, qint64 activeSeconds,
-                           bool skipZero, AppStore& app, AuthStore& auth)
+// The sessions of the account's unfinished loggings: left to those.
+QSet<QString> sessionsBeingLogged(const QString& account)
 {
-    const Alive alive(&app, &auth);
-    const std::optional<StoreOperation::SignedIn> user = co_await StoreOperation::signedIn(auth);
-    if (!alive || !user)
-        co_return false;
-    TaskInsert insert;
-    insert.user_id = user->userId;
-    insert.project_id = projectId;
-    insert.title = text(u"taskTitlePrefix"_s) + title;
-    insert.priority = TaskPriority::medium;
-    insert.description = description;
-    const auto send = [token = user->token, insert] {
-        return Supabase::shared().insert<TaskItem>(u"tasks"_s, token, insert);
-    };
-    QList<TaskItem> rows;
-    try {
-        rows = co_await DoorWrite::tasks(app, auth, send);
-    } catch (...) {
-        if (alive)
-            app.setLastError(StoreTexts::failure(StoreTexts::createTaskFailed()));
-        co_return false;
-    }
-    if (!alive || rows.isEmpty())
-        co_return false;
-    const TaskItem task = rows.first();
-    const double minutes = double(activeSeconds) / 60.0;
-    if (!skipZero || minutes > 0) {
-        co_await app.entries().logManualMinutes(task, minutes, auth);
-    }
-    co_return true;
+    QSet<QString> sessionIds;
+    for (const BurstIntent& intent : TrackingSettings::burstIntents(account))
+        sessionIds.insert(intent.sessionId);
+    return sessionIds;
 }
 
 } // namespace
@@ -218,6 +284,9 @@ void ClaudeWatcher::attach(AppStore& app, AuthStore& auth)
 {
     m_app = &app;
     m_auth = &auth;
+    TrackingSettings::adoptMachineRecords(accountOf(&auth), projectIdsOf(app));
+    emit changed();
+    finishLeftOver(app, auth);
     logAwaitedSessions(app, auth);
     if (m_enabled)
         resumePolling();
@@ -247,6 +316,15 @@ void ClaudeWatcher::resumePolling()
     pollOnce(m_pollGeneration);
 }
 
+QCoro::Task<void> ClaudeWatcher::finishLeftOver(AppStore& app, AuthStore& auth)
+{
+    const Alive alive(this, &app, &auth);
+    const RunLease lease = co_await m_runLock->acquire();
+    if (!alive || !lease)
+        co_return;
+    co_await BurstLogging::finishUnfinished(app, auth);
+}
+
 QCoro::Task<void> ClaudeWatcher::pollOnce(quint64 generation)
 {
     if (generation != m_pollGeneration || !m_app || !m_auth)
@@ -258,19 +336,24 @@ QCoro::Task<void> ClaudeWatcher::pollOnce(quint64 generation)
     m_pollTimer.start(pollSeconds * 1000);
 }
 
+QString ClaudeWatcher::account() const
+{
+    return accountOf(m_auth);
+}
+
 QHash<QString, QString> ClaudeWatcher::pathMappings() const
 {
-    return TrackingSettings::pathMappings();
+    return TrackingSettings::pathMappings(account());
 }
 
 void ClaudeWatcher::mapPath(const QString& cwd, const std::optional<QString>& projectId)
 {
-    QHash<QString, QString> mappings = TrackingSettings::pathMappings();
+    QHash<QString, QString> mappings = TrackingSettings::pathMappings(account());
     if (projectId)
         mappings.insert(cwd, *projectId);
     else
         mappings.remove(cwd);
-    TrackingSettings::setPathMappings(mappings);
+    TrackingSettings::setPathMappings(account(), mappings);
     emit changed();
 }
 
@@ -278,8 +361,7 @@ void ClaudeWatcher::setIdleGap(qint64 seconds)
 {
     // Burst keys of an earlier version not read yet name bursts under the gap
     // in force until now.
-    if (!TrackingSettings::burstKeysGap() &&
-        TrackingSettings::holdsBurstKeys(TrackingSettings::processedKeys()))
+    if (!TrackingSettings::burstKeysGap() && TrackingSettings::anyBurstKeys())
         TrackingSettings::setBurstKeysGap(TrackingSettings::effectiveIdleGap());
     TrackingSettings::setIdleGap(seconds);
     emit changed();
@@ -297,18 +379,19 @@ QCoro::Task<QList<ParsedSession>> ClaudeWatcher::enumerate(int days)
 QCoro::Task<void> ClaudeWatcher::dismissPath(QString cwd)
 {
     const Alive alive(this);
+    const QString owner = account();
     const QList<ParsedSession> sessions = co_await enumerate(scanWindowDays);
     if (!alive)
         co_return;
     const RunLease lease = co_await m_runLock->acquire();
     if (!alive || !lease)
         co_return;
-    QSet<QString> keys = TrackingSettings::processedKeys();
+    QSet<QString> keys = TrackingSettings::processedKeys(owner);
     for (const ParsedSession& session : sessions) {
         if (session.cwd == cwd)
             keys.insert(session.sessionId);
     }
-    TrackingSettings::setProcessedKeys(keys);
+    TrackingSettings::setProcessedKeys(owner, keys);
     m_pendingPaths.removeIf([&cwd](const PendingPath& path) { return path.cwd == cwd; });
     emit changed();
 }
@@ -328,6 +411,7 @@ QCoro::Task<void> ClaudeWatcher::loadLiveSessions()
 QCoro::Task<void> ClaudeWatcher::scan(AppStore& app, AuthStore& auth)
 {
     const Alive alive(this, &app, &auth);
+    const SameAccount sameAccount(auth);
     ++m_scansRunning;
     emit changed();
     const QPointer<ClaudeWatcher> self(this);
@@ -342,26 +426,41 @@ QCoro::Task<void> ClaudeWatcher::scan(AppStore& app, AuthStore& auth)
         co_return;
     const qint64 idleGap = TrackingSettings::effectiveIdleGap();
     const QList<ParsedSession> sessions = co_await enumerate(scanWindowDays);
-    if (!alive)
+    if (!alive || !sameAccount)
         co_return;
-    adoptBurstKeys(sessions);
-    const QHash<QString, QString> mappings = TrackingSettings::pathMappings();
-    const QSet<QString> keys = TrackingSettings::processedKeys();
-    const QHash<QString, LoggedSpan> spans = TrackingSettings::loggedSpans();
-    QList<PendingPath> pending;
+    const QString owner = accountOf(&auth);
     ScanResult result;
     result.foundSessions = sessions.size();
+    TrackingSettings::adoptMachineRecords(owner, projectIdsOf(app));
+    adoptBurstKeys(owner, sessions);
+    // What a stopped run left half done is finished first, under its own ids.
+    const QList<BurstIntent> finished = co_await BurstLogging::finishUnfinished(app, auth);
+    if (!alive || !sameAccount)
+        co_return;
+    for (const BurstIntent& intent : finished) {
+        ++result.loggedSessions;
+        result.loggedSeconds += intent.entryStart.secsTo(intent.entryEnd);
+    }
+    const QHash<QString, QString> mappings = TrackingSettings::pathMappings(owner);
+    const QSet<QString> keys = TrackingSettings::processedKeys(owner);
+    const QSet<QString> others = TrackingSettings::sessionsOfOthers(owner);
+    const QSet<QString> beingLogged = sessionsBeingLogged(owner);
+    const QSet<QString> projectIds = projectIdsOf(app);
+    QHash<QString, LoggedSpan> spans = TrackingSettings::loggedSpans(owner);
+    QList<PendingPath> pending;
     for (const ParsedSession& session : sessions) {
-        if (keys.contains(session.sessionId) || session.activeSeconds < minimumActiveSeconds)
+        // Passed by: dismissed, too short, another account's, or being logged.
+        if (keys.contains(session.sessionId) || session.activeSeconds < minimumActiveSeconds ||
+            others.contains(session.sessionId) || beingLogged.contains(session.sessionId))
             continue;
         const QList<SessionSegment> bursts = burstsOf(session);
         std::optional<LoggedSpan> span = loggedOf(session, spans);
         const QList<SessionSegment> parts = unlogged(session, bursts, span, idleGap);
         if (parts.isEmpty())
             continue;
-        const std::optional<QString> projectId =
-            projectFor(session, span, mappings, app.account().projects());
-        if (!projectId) {
+        const std::optional<std::pair<QString, bool>> project =
+            projectFor(session, span, mappings, projectIds);
+        if (!project || owner.isEmpty()) {
             ++result.pendingSessions;
             auto folder = std::find_if(pending.begin(), pending.end(), [&session](const PendingPath& path) {
                 return path.cwd == session.cwd;
@@ -372,19 +471,23 @@ QCoro::Task<void> ClaudeWatcher::scan(AppStore& app, AuthStore& auth)
             folder->totalActiveSeconds += session.activeSeconds;
             continue;
         }
+        const auto& [projectId, chosen] = *project;
+        const qint64 count = partCount(bursts, parts);
         for (const SessionSegment& part : parts) {
-            if (!settled(part, part.index == bursts.last().index, idleGap, Clock::now()))
+            if (!settled(part, part.index >= bursts.last().index, idleGap, Clock::now()))
                 break;
-            const bool logged =
-                co_await logBurst(*projectId, part.title, burstDescription(session, part, bursts.size()),
-                                  part.activeSeconds, false, app, auth);
-            if (!alive)
+            const LoggedSpan logged = spanAfter(session, span, part, bursts.size(), projectId, chosen);
+            const BurstIntent intent = intentFor(session, part, projectId, part.title,
+                                                 burstDescription(session, part, count), logged);
+            const BurstLogging::Outcome outcome = co_await BurstLogging::log(intent, app, auth);
+            if (!alive || !sameAccount)
                 co_return;
             // Work is logged in order: what failed is tried again by the next
             // scan, together with what follows it.
-            if (!logged)
+            if (outcome != BurstLogging::Outcome::logged)
                 break;
-            span = markLogged(session.sessionId, span, SessionLog::claimedThrough(part), *projectId);
+            span = logged;
+            spans.insert(session.sessionId, logged);
             ++result.loggedSessions;
             result.loggedSeconds += part.activeSeconds;
         }
@@ -402,58 +505,73 @@ QCoro::Task<void> ClaudeWatcher::logSession(ParsedSession session, QString proje
                                             AuthStore& auth)
 {
     const Alive alive(this, &app, &auth);
+    const SameAccount sameAccount(auth);
     const RunLease lease = co_await m_runLock->acquire();
-    if (!alive || !lease || TrackingSettings::processedKeys().contains(session.sessionId))
+    const QString owner = accountOf(&auth);
+    if (!alive || !lease || owner.isEmpty() ||
+        TrackingSettings::processedKeys(owner).contains(session.sessionId) ||
+        TrackingSettings::sessionsOfOthers(owner).contains(session.sessionId))
         co_return;
     // The log as it is now: the session may have gone on since it was listed.
     const qint64 idleGap = TrackingSettings::effectiveIdleGap();
     const QList<ParsedSession> sessions = co_await enumerate(scanWindowDays);
-    if (!alive)
+    if (!alive || !sameAccount)
         co_return;
     const auto now = std::find_if(sessions.begin(), sessions.end(), [&session](const ParsedSession& found) {
-        return found.sessionId == session.sessionId && found.cwd == session.cwd;
+        return found.sessionId == session.sessionId;
     });
     if (now != sessions.end())
         session = *now;
-    adoptBurstKeys(now != sessions.end() ? sessions : sessions + QList<ParsedSession>{session});
+    adoptBurstKeys(owner, now != sessions.end() ? sessions : sessions + QList<ParsedSession>{session});
+    co_await BurstLogging::finishUnfinished(app, auth);
+    if (!alive || !sameAccount || sessionsBeingLogged(owner).contains(session.sessionId))
+        co_return;
     const QList<SessionSegment> bursts = burstsOf(session);
-    std::optional<LoggedSpan> span = loggedOf(session, TrackingSettings::loggedSpans());
+    std::optional<LoggedSpan> span = loggedOf(session, TrackingSettings::loggedSpans(owner));
     const QList<SessionSegment> parts = unlogged(session, bursts, span, idleGap);
     // The session belongs to the project from now on: what is still going on
     // in it is logged there once it is settled.
-    span = markLogged(session.sessionId, span, std::nullopt, projectId);
+    LoggedSpan chosen = span.value_or(LoggedSpan{});
+    chosen.projectId = projectId;
+    chosen.chosen = true;
+    storeSpan(owner, session.sessionId, chosen);
+    span = chosen;
+    const qint64 count = partCount(bursts, parts);
     for (const SessionSegment& part : parts) {
-        if (!settled(part, part.index == bursts.last().index, idleGap, Clock::now())) {
+        if (!settled(part, part.index >= bursts.last().index, idleGap, Clock::now())) {
             logWhenSettled(session, part.endedAt.addSecs(idleGap + 1), app, auth);
             co_return;
         }
-        const bool logged =
-            co_await logBurst(projectId, part.title, burstDescription(session, part, bursts.size()),
-                              part.activeSeconds, true, app, auth);
+        const LoggedSpan logged = spanAfter(session, span, part, bursts.size(), projectId, true);
+        const BurstLogging::Outcome outcome = co_await BurstLogging::log(
+            intentFor(session, part, projectId, part.title, burstDescription(session, part, count), logged),
+            app, auth);
         // What failed stays waiting, when it was: the next start tries it again.
-        if (!alive || !logged)
+        if (!alive || !sameAccount || outcome != BurstLogging::Outcome::logged)
             co_return;
-        span = markLogged(session.sessionId, span, SessionLog::claimedThrough(part), projectId);
+        span = logged;
     }
-    setAwaited(session.sessionId, false);
+    setAwaited(owner, session.sessionId, false);
 }
 
 QCoro::Task<void> ClaudeWatcher::logAwaitedSessions(AppStore& app, AuthStore& auth)
 {
     const Alive alive(this, &app, &auth);
-    if (TrackingSettings::awaitedSessions().isEmpty())
+    const SameAccount sameAccount(auth);
+    const QString owner = accountOf(&auth);
+    if (TrackingSettings::awaitedSessions(owner).isEmpty())
         co_return;
     const QList<ParsedSession> sessions = co_await enumerate(scanWindowDays);
-    if (!alive)
+    if (!alive || !sameAccount)
         co_return;
     QList<std::pair<ParsedSession, QString>> due;
     {
         const RunLease lease = co_await m_runLock->acquire();
-        if (!alive || !lease)
+        if (!alive || !lease || !sameAccount)
             co_return;
-        const QSet<QString> awaited = TrackingSettings::awaitedSessions();
-        const QSet<QString> passedBy = TrackingSettings::processedKeys();
-        const QHash<QString, LoggedSpan> spans = TrackingSettings::loggedSpans();
+        const QSet<QString> awaited = TrackingSettings::awaitedSessions(owner);
+        const QSet<QString> passedBy = TrackingSettings::processedKeys(owner);
+        const QHash<QString, LoggedSpan> spans = TrackingSettings::loggedSpans(owner);
         QSet<QString> kept;
         for (const ParsedSession& session : sessions) {
             const std::optional<LoggedSpan> span = loggedOf(session, spans);
@@ -461,16 +579,15 @@ QCoro::Task<void> ClaudeWatcher::logAwaitedSessions(AppStore& app, AuthStore& au
                 passedBy.contains(session.sessionId))
                 continue;
             kept.insert(session.sessionId);
-            // Another account's project waits for that account.
             if (holdsProject(app, span->projectId))
                 due.append({session, span->projectId});
         }
         // Sessions forgotten, passed by or gone from the log wait no more.
-        TrackingSettings::setAwaitedSessions(kept);
+        TrackingSettings::setAwaitedSessions(owner, kept);
     }
     for (const auto& [session, projectId] : std::as_const(due)) {
         co_await logSession(session, projectId, app, auth);
-        if (!alive)
+        if (!alive || !sameAccount)
             co_return;
     }
 }
@@ -478,7 +595,7 @@ QCoro::Task<void> ClaudeWatcher::logAwaitedSessions(AppStore& app, AuthStore& au
 void ClaudeWatcher::logWhenSettled(const ParsedSession& session, const QDateTime& settlesAt, AppStore& app,
                                    AuthStore& auth)
 {
-    setAwaited(session.sessionId, true);
+    setAwaited(accountOf(&auth), session.sessionId, true);
     delete m_settleTimers.take(session.sessionId);
     auto* timer = new QTimer(this);
     timer->setSingleShot(true);
@@ -488,10 +605,13 @@ void ClaudeWatcher::logWhenSettled(const ParsedSession& session, const QDateTime
     connect(timer, &QTimer::timeout, this, [this, timer, session, appRef, authRef] {
         m_settleTimers.remove(session.sessionId);
         timer->deleteLater();
+        if (!appRef || !authRef)
+            return;
         // A session forgotten since, or whose project the store no longer
         // holds (another account signed in), is left alone.
-        const std::optional<LoggedSpan> span = loggedOf(session, TrackingSettings::loggedSpans());
-        if (!appRef || !authRef || !span || !holdsProject(*appRef, span->projectId))
+        const std::optional<LoggedSpan> span =
+            loggedOf(session, TrackingSettings::loggedSpans(accountOf(authRef)));
+        if (!span || !holdsProject(*appRef, span->projectId))
             return;
         logSession(session, span->projectId, *appRef, *authRef);
     });
@@ -505,24 +625,34 @@ QCoro::Task<void> ClaudeWatcher::logReviewed(ParsedSession session, QString proj
                                              AppStore& app, AuthStore& auth)
 {
     const Alive alive(this, &app, &auth);
+    const SameAccount sameAccount(auth);
     const RunLease lease = co_await m_runLock->acquire();
-    if (!alive || !lease)
+    const QString owner = accountOf(&auth);
+    if (!alive || !lease || owner.isEmpty())
         co_return;
-    adoptBurstKeys({session});
+    adoptBurstKeys(owner, {session});
+    co_await BurstLogging::finishUnfinished(app, auth);
+    if (!alive || !sameAccount)
+        co_return;
     const QList<SessionSegment> bursts = burstsOf(session);
-    std::optional<LoggedSpan> span = loggedOf(session, TrackingSettings::loggedSpans());
+    std::optional<LoggedSpan> span = loggedOf(session, TrackingSettings::loggedSpans(owner));
     for (const SessionSegment& burst : bursts) {
+        const LoggedSpan logged = spanAfter(session, span, burst, bursts.size(), projectId, true);
         const std::optional<QString> title = choice(burst);
-        bool done = !title; // a burst switched off is declined for good
-        if (title) {
-            done = co_await logBurst(projectId, *title, reviewDescription(session, burst, bursts.size()),
-                                     burst.activeSeconds, true, app, auth);
-            if (!alive)
-                co_return;
-        }
-        if (!done)
+        if (!title) {
+            // A burst switched off is declined for good.
+            storeSpan(owner, session.sessionId, logged);
+            span = logged;
             continue;
-        span = markLogged(session.sessionId, span, SessionLog::claimedThrough(burst), projectId);
+        }
+        const BurstLogging::Outcome outcome =
+            co_await BurstLogging::log(intentFor(session, burst, projectId, *title,
+                                                 reviewDescription(session, burst, bursts.size()), logged),
+                                       app, auth);
+        if (!alive || !sameAccount)
+            co_return;
+        if (outcome == BurstLogging::Outcome::logged)
+            span = logged;
     }
 }
 
@@ -533,10 +663,9 @@ QCoro::Task<void> ClaudeWatcher::reimportAll()
         const RunLease lease = co_await m_runLock->acquire();
         if (!alive || !lease)
             co_return;
-        TrackingSettings::setProcessedKeys({});
-        TrackingSettings::setLoggedSpans({});
-        TrackingSettings::setAwaitedSessions({});
-        TrackingSettings::setBurstKeysGap(std::nullopt);
+        TrackingSettings::forgetLogged(account());
+        if (!TrackingSettings::anyBurstKeys())
+            TrackingSettings::setBurstKeysGap(std::nullopt);
     }
     if (m_app && m_auth)
         co_await scan(*m_app, *m_auth);
@@ -545,19 +674,20 @@ QCoro::Task<void> ClaudeWatcher::reimportAll()
 QCoro::Task<void> ClaudeWatcher::forgetSession(ParsedSession session)
 {
     const Alive alive(this);
+    const QString owner = account();
     const RunLease lease = co_await m_runLock->acquire();
     if (!alive || !lease)
         co_return;
-    QSet<QString> keys = TrackingSettings::processedKeys();
+    QSet<QString> keys = TrackingSettings::processedKeys(owner);
     const QString prefix = session.sessionId + ":seg"_L1;
     keys.removeIf([&session, &prefix](const QString& key) {
         return key == session.sessionId || key.startsWith(prefix);
     });
-    TrackingSettings::setProcessedKeys(keys);
-    QHash<QString, LoggedSpan> spans = TrackingSettings::loggedSpans();
+    TrackingSettings::setProcessedKeys(owner, keys);
+    QHash<QString, LoggedSpan> spans = TrackingSettings::loggedSpans(owner);
     spans.remove(session.sessionId);
-    TrackingSettings::setLoggedSpans(spans);
-    setAwaited(session.sessionId, false);
+    TrackingSettings::setLoggedSpans(owner, spans);
+    setAwaited(owner, session.sessionId, false);
 }
 
 QCoro::Task<std::optional<Project>> ClaudeWatcher::createProject(QString cwd, QString description,

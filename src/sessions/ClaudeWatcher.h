@@ -28,12 +28,16 @@ class RunLock;
 // idle gap has passed since its last prompt). What was logged of a session
 // is remembered as the moment its logged work reaches and the project it
 // went to (TrackingSettings::loggedSpans), not by burst numbers, which shift
-// when the idle gap changes: only work after that moment is logged later, so
-// no second is logged twice whatever the settings, and a session that goes
-// on gets the rest of its work logged to the same project. Scans,
-// single-session loggings, reviews and the forgetting of what was logged run
-// one at a time, also across running instances of the program (RunLock), and
-// each logging is stored at once.
+// when the idle gap changes: only work after that moment is logged later
+// (and work read later yet stamped before it, when the clock went back), so
+// no second is logged twice whatever the settings. A session that goes on
+// has the rest of its work logged to its folder's mapping of the moment, or
+// to the project chosen for it by hand. Mappings and what was logged are the
+// signed-in account's; another account's sessions are left to it. Each burst
+// is logged through BurstLogging, which a stop at any step leaves for the
+// next run to finish. Scans, single-session loggings, reviews and the
+// forgetting of what was logged run one at a time, also across running
+// instances of the program (RunLock), and each logging is stored at once.
 //
 // Changes are announced by changed(). Main thread only; the session logs are
 // read on the thread pool.
@@ -85,8 +89,8 @@ public:
     bool isPolling() const { return m_polling; }
     bool isScanning() const { return m_scansRunning > 0; }
 
-    // Holds the store and the session, logs what waits to settle, then polls
-    // when tracking is on.
+    // Holds the store and the session, finishes the loggings a stop left
+    // unfinished, logs what waits to settle, then polls when tracking is on.
     void attach(AppStore& app, AuthStore& auth);
     // Saves the switch; on, it (re)starts polling when attached; off, it stops polling.
     void setEnabled(bool enabled);
@@ -145,7 +149,10 @@ signals:
     void changed();
 
 private:
+    // The signed-in user's id through the attached session; none before.
+    QString account() const;
     QCoro::Task<void> pollOnce(quint64 generation);
+    QCoro::Task<void> finishLeftOver(AppStore& app, AuthStore& auth);
     QCoro::Task<QList<ParsedSession>> enumerate(int days);
     // Logs the session again at `settlesAt`, when its open burst has settled
     // unless the work went on, to the project it was logged to. The session

@@ -90,6 +90,15 @@ std::optional<CacheEntry> readLog(const QString& path, const QFileInfo& info, co
     return entry;
 }
 
+// Of two logs of one session (a copied or linked folder), whether `a` gives
+// more of it than `b`: it reaches further, or holds more lines to the same end.
+bool givesMore(const ParsedSession& a, const ParsedSession& b)
+{
+    if (a.endedAt != b.endedAt)
+        return a.endedAt > b.endedAt;
+    return a.timestampsMs.size() > b.timestampsMs.size();
+}
+
 } // namespace
 
 namespace SessionFiles {
@@ -106,9 +115,26 @@ QList<ParsedSession> enumerateSessions(const QString& projectsDir, qint64 idleGa
         return {};
     QSet<QString> seen;
     QList<ParsedSession> sessions;
+    // A session is one session wherever its log lies: its place in `sessions`.
+    QHash<QString, qsizetype> placeOf;
+    const auto add = [&sessions, &placeOf](const ParsedSession& session) {
+        const auto found = placeOf.constFind(session.sessionId);
+        if (found == placeOf.cend()) {
+            placeOf.insert(session.sessionId, sessions.size());
+            sessions.append(session);
+        } else if (givesMore(session, sessions[*found])) {
+            sessions[*found] = session;
+        }
+    };
+    // A folder reached twice (a link to another) is read once.
+    QSet<QString> foldersRead;
     const QStringList folders = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
     for (const QString& folderName : folders) {
         const QDir folder(root.filePath(folderName));
+        const QString canonical = folder.canonicalPath();
+        if (canonical.isEmpty() || foldersRead.contains(canonical))
+            continue;
+        foldersRead.insert(canonical);
         const QStringList names = folder.entryList({u"*.jsonl"_s}, QDir::Files | QDir::Hidden);
         for (const QString& name : names) {
             const QString path = projectsDir + u'/' + folderName + u'/' + name;
@@ -129,7 +155,7 @@ QList<ParsedSession> enumerateSessions(const QString& projectsDir, qint64 idleGa
             if (previous && previous->modified == modified && previous->size == info.size()) {
                 if (previous->idleGap == idleGap) {
                     if (previous->session)
-                        sessions.append(*previous->session);
+                        add(*previous->session);
                     continue;
                 }
                 entry = *previous;
@@ -142,7 +168,7 @@ QList<ParsedSession> enumerateSessions(const QString& projectsDir, qint64 idleGa
             entry.idleGap = idleGap;
             entry.session = entry.state->session(sessionId, idleGap);
             if (entry.session)
-                sessions.append(*entry.session);
+                add(*entry.session);
             const QMutexLocker locked(&cacheLock());
             cache().insert(path, entry);
         }

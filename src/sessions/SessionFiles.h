@@ -20,8 +20,11 @@ namespace SessionFiles {
 QString projectsDir();
 
 // The sessions of every log modified at or after `cutoff`, in listing order.
-// A folder that cannot be listed gives nothing and leaves the cache as it
-// was; otherwise the cache keeps only the logs this call saw.
+// A session id is one session wherever its log lies (a linked or copied
+// folder): it comes once, as the log that gives most of it; a folder reached
+// twice is read once. A folder that cannot be listed gives nothing and
+// leaves the cache as it was; otherwise the cache keeps only the logs this
+// call saw.
 QList<ParsedSession> enumerateSessions(const QString& projectsDir, qint64 idleGap, const QDateTime& cutoff);
 
 // Bytes read from session logs since the process started.

@@ -103,29 +103,42 @@ bool SessionLogState::readLines(QIODevice& log)
         while (start < bytes.size()) {
             const qsizetype end = bytes.indexOf('\n', start);
             const QByteArrayView piece = bytes.sliced(start, (end < 0 ? bytes.size() : end) - start);
-            if (!m_skippingLine && line.size() + piece.size() > maxLineBytes) {
-                m_skippingLine = true;
-                ++m_badLines;
+            if (!m_overlong && line.size() + piece.size() > maxLineBytes) {
+                // Too long to hold: read on as it passes.
+                m_overlong.emplace();
+                m_overlong->feed(line);
                 line = QByteArray();
             }
-            if (!m_skippingLine)
+            if (m_overlong)
+                m_overlong->feed(piece);
+            else
                 line.append(piece);
             if (end < 0) {
                 position += piece.size();
                 break;
             }
-            if (!m_skippingLine)
+            if (m_overlong) {
+                if (!readOverlongLine(*m_overlong))
+                    ++m_badLines;
+                m_overlong.reset();
+            } else {
                 readLine(line);
-            m_skippingLine = false;
+            }
             line.resize(0);
             position += piece.size() + 1;
             m_consumed = position;
             start = end + 1;
         }
     }
-    if (m_skippingLine) {
-        // The rest of a line too long to read is passed over as it comes.
+    if (m_overlong) {
+        // What passed of a long line is consumed; the line is taken once whole.
         m_consumed = position;
+        if (m_overlong->isWholeObject()) {
+            readOverlongLine(*m_overlong);
+            m_overlong.reset();
+        } else {
+            m_tailPending = true;
+        }
         return true;
     }
     if (line.isEmpty())
@@ -162,25 +175,44 @@ void SessionLogState::readLine(const QByteArray& line)
         return;
     }
     const QJsonObject object = document.object();
-    if (m_cwd.isEmpty()) {
-        const QJsonValue cwd = object.value("cwd"_L1);
-        if (cwd.isString())
-            m_cwd = cwd.toString();
-    }
+    const QJsonValue cwd = object.value("cwd"_L1);
     const QJsonValue stamp = object.value("timestamp"_L1);
-    std::optional<QDateTime> at;
-    if (stamp.isString())
-        at = isoDate(stamp.toString());
+    const bool isPrompt = object.value("type"_L1).toString() == "user"_L1;
+    std::optional<QString> text;
+    const QJsonValue message = object.value("message"_L1);
+    if (isPrompt && message.isObject())
+        text = textOf(message.toObject().value("content"_L1));
+    take(cwd.isString() ? std::optional(cwd.toString()) : std::nullopt,
+         stamp.isString() ? std::optional(stamp.toString()) : std::nullopt, isPrompt, text);
+}
+
+bool SessionLogState::readOverlongLine(const OverlongLine& line)
+{
+    if (!line.isWholeObject())
+        return false;
+    take(line.cwd(), line.timestamp(), line.type() == u"user"_s, std::nullopt);
+    return true;
+}
+
+void SessionLogState::take(const std::optional<QString>& cwd, const std::optional<QString>& stamp,
+                           bool isPrompt, const std::optional<QString>& text)
+{
+    if (m_cwd.isEmpty() && cwd)
+        m_cwd = *cwd;
+    const std::optional<QDateTime> at = stamp ? isoDate(*stamp) : std::nullopt;
     if (!at)
         return;
     const qint64 atMs = at->toMSecsSinceEpoch();
+    const qint64 order = m_timestampsMs.size();
+    // Lines a second or more behind the latest read so far are kept apart too.
+    constexpr qint64 lateByMs = 1000;
+    const bool late = m_latestStampMs && atMs <= *m_latestStampMs - lateByMs;
+    m_latestStampMs = std::max(atMs, m_latestStampMs.value_or(atMs));
     m_timestampsMs.append(atMs);
-    if (object.value("type"_L1).toString() != "user"_L1)
+    if (late)
+        m_lateStamps.append(LateStamp{order, atMs, isPrompt, isPrompt ? text : std::nullopt});
+    if (!isPrompt)
         return;
-    const QJsonValue message = object.value("message"_L1);
-    std::optional<QString> text;
-    if (message.isObject())
-        text = textOf(message.toObject().value("content"_L1));
     if (!m_firstUserMessage)
         m_firstUserMessage = text;
     addPrompt(atMs, text);
@@ -199,6 +231,171 @@ void SessionLogState::addPrompt(qint64 atMs, const std::optional<QString>& text)
     m_openers.append(Prompt{atMs, text});
 }
 
+namespace {
+
+// Top-level strings longer than this are no folder, moment or kind to keep.
+constexpr qsizetype overlongCaptureBytes = 64 * 1024;
+// Deeper nesting than Qt's own JSON reader takes is no line to read.
+constexpr qsizetype overlongNestingLimit = 1024;
+
+bool isJsonBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+} // namespace
+
+void OverlongLine::feed(QByteArrayView bytes)
+{
+    const char* at = bytes.data();
+    const char* const end = at + bytes.size();
+    while (at < end && !m_broken) {
+        if (m_inString) {
+            // Most of a long line lies in strings: pass to the next quote or backslash.
+            const char* stop = at;
+            if (!m_escaped) {
+                while (stop < end && *stop != '"' && *stop != '\\')
+                    ++stop;
+            }
+            if (m_capturing) {
+                m_captured.append(at, stop - at);
+                if (m_captured.size() > overlongCaptureBytes) {
+                    m_capturing = false;
+                    m_captured = QByteArray();
+                }
+            }
+            at = stop;
+            if (at == end)
+                break;
+            const char c = *at++;
+            if (m_capturing)
+                m_captured.append(c);
+            if (m_escaped)
+                m_escaped = false;
+            else if (c == '\\')
+                m_escaped = true;
+            else
+                closeString();
+            continue;
+        }
+        const char c = *at++;
+        if (isJsonBlank(c))
+            continue;
+        const bool topLevel = m_open.size() == 1;
+        switch (c) {
+        case '{':
+        case '[':
+            if (m_expect == Expect::end || (topLevel && m_expect != Expect::value) ||
+                (m_expect == Expect::start && c != '{') || m_open.size() >= overlongNestingLimit) {
+                m_broken = true;
+                break;
+            }
+            m_open.append(c);
+            if (m_expect == Expect::start)
+                m_expect = Expect::key;
+            break;
+        case '}':
+        case ']':
+            if (m_open.isEmpty() || m_open.back() != (c == '}' ? '{' : '[') ||
+                (topLevel && m_expect != Expect::next && m_expect != Expect::key)) {
+                m_broken = true;
+                break;
+            }
+            m_open.chop(1);
+            if (m_open.isEmpty())
+                m_expect = Expect::end;
+            else if (m_open.size() == 1)
+                endValue();
+            break;
+        case '"':
+            if (m_expect == Expect::start || m_expect == Expect::end ||
+                (topLevel && m_expect != Expect::key && m_expect != Expect::value)) {
+                m_broken = true;
+                break;
+            }
+            m_inString = true;
+            m_keyString = topLevel && m_expect == Expect::key;
+            m_capturing = topLevel;
+            m_captured = QByteArray();
+            break;
+        case ':':
+            if (topLevel) {
+                if (m_expect != Expect::colon)
+                    m_broken = true;
+                m_expect = Expect::value;
+            }
+            break;
+        case ',':
+            if (topLevel) {
+                if (m_expect != Expect::next)
+                    m_broken = true;
+                m_expect = Expect::key;
+            }
+            break;
+        default:
+            // A number, true, false or null.
+            if (m_expect == Expect::start || m_expect == Expect::end ||
+                (topLevel && m_expect != Expect::value && m_expect != Expect::next))
+                m_broken = true;
+            else if (topLevel)
+                m_expect = Expect::next;
+            break;
+        }
+    }
+}
+
+void OverlongLine::closeString()
+{
+    m_inString = false;
+    if (m_open.size() != 1)
+        return;
+    if (m_capturing)
+        m_captured.chop(1); // the closing quote
+    if (m_keyString) {
+        m_key = m_capturing ? m_captured : QByteArray();
+        m_expect = Expect::colon;
+    } else {
+        const std::optional<QByteArray> value =
+            m_capturing ? std::optional(m_captured) : std::optional<QByteArray>();
+        if (m_key == "cwd")
+            m_cwd = value;
+        else if (m_key == "timestamp")
+            m_timestamp = value;
+        else if (m_key == "type")
+            m_type = value;
+        m_expect = Expect::next;
+    }
+    m_capturing = false;
+    m_captured = QByteArray();
+}
+
+void OverlongLine::endValue()
+{
+    // A container closed as a top-level value.
+    if (m_key == "cwd")
+        m_cwd.reset();
+    else if (m_key == "timestamp")
+        m_timestamp.reset();
+    else if (m_key == "type")
+        m_type.reset();
+    m_expect = Expect::next;
+}
+
+bool OverlongLine::isWholeObject() const
+{
+    return !m_broken && !m_inString && m_expect == Expect::end;
+}
+
+std::optional<QString> OverlongLine::decoded(const std::optional<QByteArray>& raw)
+{
+    if (!raw)
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson("[\"" + *raw + "\"]");
+    if (!document.isArray() || !document.array().at(0).isString())
+        return std::nullopt;
+    return document.array().at(0).toString();
+}
+
 std::optional<ParsedSession> SessionLogState::session(const QString& sessionId, qint64 idleGap) const
 {
     if (m_cwd.isEmpty() || m_timestampsMs.isEmpty())
@@ -215,6 +412,7 @@ std::optional<ParsedSession> SessionLogState::session(const QString& sessionId, 
     session.badLines = m_badLines + (m_tailPending ? 1 : 0);
     session.timestampsMs = m_timestampsMs;
     session.promptsMs = m_promptsMs;
+    session.lateStamps = m_lateStamps;
     return session;
 }
 

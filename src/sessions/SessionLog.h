@@ -24,6 +24,20 @@ struct SessionSegment
     bool operator==(const SessionSegment&) const = default;
 };
 
+// A timestamp read after a later one, by more than a second: what a clock set
+// back leaves in a log (and lines written out of order). `order` is its place
+// among all timestamps of the log in file order, from 0.
+struct LateStamp
+{
+    qint64 order = 0;
+    qint64 atMs = 0;
+    bool prompt = false;
+    // A prompt's text, when it has one.
+    std::optional<QString> text;
+
+    bool operator==(const LateStamp&) const = default;
+};
+
 // One session log of the coding assistant, read whole.
 struct ParsedSession
 {
@@ -42,16 +56,56 @@ struct ParsedSession
     // what the work after a moment is measured with.
     QList<qint64> timestampsMs;
     QList<qint64> promptsMs;
+    // The late timestamps, in file order.
+    QList<LateStamp> lateStamps;
 
     bool operator==(const ParsedSession&) const = default;
+};
+
+// A line too long to hold, read as it passes: whether it is one JSON object
+// and nothing else, and its top-level "cwd", "timestamp" and "type" strings.
+// Fed in pieces, it keeps where it is, so a line still being written is read
+// on from there.
+class OverlongLine
+{
+public:
+    void feed(QByteArrayView bytes);
+    // Whether what was fed is one whole object, with nothing but blanks after it.
+    bool isWholeObject() const;
+    // A top-level string of the object, when it has one.
+    std::optional<QString> cwd() const { return decoded(m_cwd); }
+    std::optional<QString> timestamp() const { return decoded(m_timestamp); }
+    std::optional<QString> type() const { return decoded(m_type); }
+
+private:
+    enum class Expect : quint8 { start, key, colon, value, next, end };
+    static std::optional<QString> decoded(const std::optional<QByteArray>& raw);
+    void closeString();
+    void endValue();
+
+    // Open containers: '{' or '['.
+    QByteArray m_open;
+    Expect m_expect = Expect::start;
+    bool m_inString = false;
+    bool m_escaped = false;
+    bool m_broken = false;
+    // Within a top-level string: its raw bytes so far, while short enough to matter.
+    bool m_keyString = false;
+    bool m_capturing = false;
+    QByteArray m_captured;
+    QByteArray m_key;
+    std::optional<QByteArray> m_cwd;
+    std::optional<QByteArray> m_timestamp;
+    std::optional<QByteArray> m_type;
 };
 
 // The facts gathered from the lines of one log so far: no more than the
 // sessions and bursts need. Fed in pieces, it keeps the byte offset up to
 // which the log was consumed, so a log that only grew is read from there on.
-// Lines are read one at a time, each up to maxLineBytes: a longer line is
-// skipped as a bad line without being held. A last line without its line
-// feed is consumed only once it reads as a whole JSON document.
+// Lines are read one at a time, each held up to maxLineBytes: a longer line
+// is read as it passes (OverlongLine), for its folder, moment and kind; its
+// prompt text is not kept. A last line without its line feed is consumed
+// only once it reads as a whole JSON document.
 class SessionLogState
 {
 public:
@@ -77,6 +131,11 @@ public:
 private:
     bool readLines(QIODevice& log);
     void readLine(const QByteArray& line);
+    // Takes what the line of an overlong line gave; false when it was no whole object.
+    bool readOverlongLine(const OverlongLine& line);
+    // Takes a line's folder, moment, kind and prompt text.
+    void take(const std::optional<QString>& cwd, const std::optional<QString>& stamp, bool isPrompt,
+              const std::optional<QString>& text);
     void addPrompt(qint64 atMs, const std::optional<QString>& text);
     // Sorts what the last read added into the lists.
     void putInOrder();
@@ -93,9 +152,12 @@ private:
     qsizetype m_sortedPrompts = 0;
     qsizetype m_sortedOpeners = 0;
     std::optional<qint64> m_latestPromptMs;
+    std::optional<qint64> m_latestStampMs;
+    QList<LateStamp> m_lateStamps;
     qint64 m_badLines = 0;
     bool m_tailPending = false;
-    bool m_skippingLine = false;
+    // The line being read when it is longer than maxLineBytes.
+    std::optional<OverlongLine> m_overlong;
     qint64 m_consumed = 0;
 };
 

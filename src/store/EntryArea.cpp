@@ -389,4 +389,14 @@ QCoro::Task<bool> EntryArea::logCalendarEvent(TaskItem task, QDateTime start, QD
         m_logging->logCalendarEvent(std::move(task), std::move(start), std::move(end), auth));
 }
 
+QCoro::Task<CheckedInsert::Result> EntryArea::logSpanOnce(TaskItem task, QDateTime start, QDateTime end,
+                                                          QString entryId, AuthStore& auth)
+{
+    RowDoor::Pass entries = m_door.open();
+    RowDoor::Pass tasks = m_store.tasks().openPass();
+    return entryWriteHoldingPasses(
+        std::move(entries), std::move(tasks),
+        m_logging->logSpanOnce(std::move(task), std::move(start), std::move(end), std::move(entryId), auth));
+}
+
 #include "moc_EntryArea.cpp"

@@ -2,6 +2,7 @@
 
 #include "records/TaskItem.h"
 #include "records/TimeEntry.h"
+#include "store/CheckedInsert.h"
 #include "store/Published.h"
 #include "store/RowDoor.h"
 
@@ -89,6 +90,12 @@ public:
     QCoro::Task<bool> logManualMinutes(TaskItem task, double minutes, AuthStore& auth);
     // Logs the span of a calendar event; true when the entry was stored.
     QCoro::Task<bool> logCalendarEvent(TaskItem task, QDateTime start, QDateTime end, AuthStore& auth);
+    // Logs the span as the time entry of `entryId`, made by the caller, and
+    // sets the task's total to the sum of its entries. Sent again under the
+    // same id, after a send that got no answer or a stop of the program, the
+    // entry is stored once. Unanswered, nothing sent, without a token or a user.
+    QCoro::Task<CheckedInsert::Result> logSpanOnce(TaskItem task, QDateTime start, QDateTime end,
+                                                   QString entryId, AuthStore& auth);
 
 signals:
     void entriesByTaskChanged();

@@ -14,6 +14,8 @@
 #include "store/TaskTotals.h"
 #include "store/Timestamps.h"
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -39,8 +41,10 @@ QCoro::Task<bool> TimeLogging::logManualMinutes(TaskItem task, double minutes, A
     }
 
     const QDateTime now = Clock::now();
-    const qint64 milliseconds = qint64(minutes * 60'000);
-    const qint64 seconds = qint64(minutes * 60);
+    // Whole milliseconds first: seconds given as minutes (1010 / 60) times 60
+    // fall a hair below the whole second, which truncating would lose.
+    const qint64 milliseconds = std::llround(minutes * 60'000);
+    const qint64 seconds = milliseconds / 1000;
     // The seconds go on top of the total a stop of the task writes.
     co_await m_store.tasks().stopEnded(task.id);
     if (!alive || !account)
@@ -90,11 +94,19 @@ QCoro::Task<bool> TimeLogging::logManualMinutes(TaskItem task, double minutes, A
 QCoro::Task<bool> TimeLogging::logCalendarEvent(TaskItem task, QDateTime start, QDateTime end,
                                                 AuthStore& auth)
 {
+    const CheckedInsert::Result result =
+        co_await logSpanOnce(std::move(task), std::move(start), std::move(end), CheckedInsert::newId(), auth);
+    co_return result == CheckedInsert::Result::landed;
+}
+
+QCoro::Task<CheckedInsert::Result> TimeLogging::logSpanOnce(TaskItem task, QDateTime start, QDateTime end,
+                                                            QString entryId, AuthStore& auth)
+{
     const Alive alive(&m_entries, &auth);
     const SameAccount account(auth);
     const std::optional<StoreOperation::SignedIn> user = co_await StoreOperation::signedIn(auth);
     if (!alive || !account || !user)
-        co_return false;
+        co_return CheckedInsert::Result::unanswered;
 
     const SavingMark saving(m_store.tasks(), task.id);
     const StoreOperation::Guard guard(&m_entries, &m_store, auth);
@@ -103,26 +115,26 @@ QCoro::Task<bool> TimeLogging::logCalendarEvent(TaskItem task, QDateTime start, 
                                  timestampText(end), std::max<qint64>(0, start.msecsTo(end) / 1000),
                                  user->userId,       auth.email()};
     QJsonObject json = insert.toJson();
-    json.insert(u"id"_s, CheckedInsert::newId());
+    json.insert(u"id"_s, entryId);
     const QString waitingText = StoreTexts::stillSaving(StoreTexts::logTimeWrite());
     const std::function<void()> waiting = guard.notice(waitingText);
     const CheckedInsert::Outcome<TimeEntry> outcome =
         co_await CheckedInsert::insert<TimeEntry>(timeLoggingEntriesTable, user->token, json, waiting);
     if (!alive || !account)
-        co_return false;
+        co_return CheckedInsert::Result::unanswered;
     if (outcome.result == CheckedInsert::Result::refused) {
         m_store.setLastError(StoreTexts::failure(StoreTexts::logTimeFailed(), outcome.error));
-        co_return false;
+        co_return outcome.result;
     }
     if (outcome.result == CheckedInsert::Result::unanswered) {
         m_store.setLastError(StoreTexts::unanswered(StoreTexts::logTimeWrite()));
-        m_entries.countWhenArrived(json.value(u"id"_s).toString(), 0, true, auth);
-        co_return false;
+        m_entries.countWhenArrived(entryId, 0, true, auth);
+        co_return outcome.result;
     }
     guard.withdraw(waitingText);
     guard.succeed(StoreTexts::logTimeFailed());
     if (outcome.row)
         m_entries.appendEntryLocally(*outcome.row);
     co_await m_entries.recomputeTaskTotal(task.id, auth);
-    co_return true;
+    co_return CheckedInsert::Result::landed;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/TaskItem.h"
+#include "store/CheckedInsert.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -22,6 +23,10 @@ public:
     // True when the time entry was stored.
     QCoro::Task<bool> logManualMinutes(TaskItem task, double minutes, AuthStore& auth);
     QCoro::Task<bool> logCalendarEvent(TaskItem task, QDateTime start, QDateTime end, AuthStore& auth);
+    // Logs the span as the time entry of `entryId`: sent again under that id,
+    // the entry is stored once. Unanswered also without a token or a user.
+    QCoro::Task<CheckedInsert::Result> logSpanOnce(TaskItem task, QDateTime start, QDateTime end,
+                                                   QString entryId, AuthStore& auth);
 
 private:
     AppStore& m_store;

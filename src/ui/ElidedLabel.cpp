@@ -17,6 +17,12 @@ void ElidedLabel::setText(const QString& text)
     fit();
 }
 
+void ElidedLabel::setElideMode(Qt::TextElideMode mode)
+{
+    m_mode = mode;
+    fit();
+}
+
 QSize ElidedLabel::sizeHint() const
 {
     const QMargins margins = contentsMargins();
@@ -44,7 +50,7 @@ void ElidedLabel::changeEvent(QEvent* event)
 
 void ElidedLabel::fit()
 {
-    QLabel::setText(fontMetrics().elidedText(m_full, Qt::ElideRight, contentsRect().width()));
+    QLabel::setText(fontMetrics().elidedText(m_full, m_mode, contentsRect().width()));
 }
 
 #include "moc_ElidedLabel.cpp"

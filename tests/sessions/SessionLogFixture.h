@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/UserDefaults.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -63,6 +65,18 @@ inline QString write(const QString& projects, const QString& folder, const QStri
         !touched.setFileTime(modified, QFileDevice::FileModificationTime))
         qFatal("cannot date %s", qPrintable(path));
     return path;
+}
+
+// Forgets what session tracking stored, for every account and for the
+// machine: each test starts as a fresh installation.
+inline void forgetTracking()
+{
+    QSettings settings = UserDefaults::open();
+    for (const QString& key : settings.allKeys()) {
+        if (key.startsWith(QStringLiteral("claude_")))
+            settings.remove(key);
+    }
+    settings.sync();
 }
 
 } // namespace SessionLogFixture

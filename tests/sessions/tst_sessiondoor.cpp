@@ -1,7 +1,8 @@
-// The watcher's task of a settled burst whose insert is answered late, after
-// another device deleted the task (seen through the change feed): the task
-// stays out of the store. Against vornelo-server, through a relay that holds
-// the insert's answer.
+// The watcher's writes of a burst cut off or answered late, against
+// vornelo-server through a relay that holds a request or its answer: a task
+// deleted on another device meanwhile stays out of the store, and a program
+// stopped between any two steps of a burst's logging leaves the next run to
+// finish it, each burst logged once with all its time.
 #include "SessionLogFixture.h"
 #include "sessions/ClaudeWatcher.h"
 #include "sessions/TrackingSettings.h"
@@ -35,18 +36,78 @@ private slots:
     void init()
     {
         m_fx.reset();
-        TrackingSettings::setProcessedKeys({});
-        TrackingSettings::setLoggedSpans({});
-        TrackingSettings::setAwaitedSessions({});
-        TrackingSettings::setPathMappings({});
-        TrackingSettings::setIdleGap(0);
-        TrackingSettings::setEnabled(false);
+        SessionLogFixture::forgetTracking();
     }
 
     void cleanup()
     {
         m_fx.store().sync().stopSync();
         m_hold.release(m_fx.me().id);
+    }
+
+    void stopBetweenSteps_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("answerHeld");
+        QTest::newRow("before the task is stored") << u"/rest/v1/tasks"_s << false;
+        QTest::newRow("after the task, before its time") << u"/rest/v1/tasks"_s << true;
+        QTest::newRow("after its time, before the task's total and the record")
+            << u"/rest/v1/time_entries"_s << true;
+    }
+
+    // The program stops (the store and the watcher go, what was under way
+    // never hears back) at a step of a burst's logging; the next start logs
+    // what is missing, and nothing twice.
+    void stopBetweenSteps()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, answerHeld);
+        const QDateTime start = SessionLogFixture::at(u"2026-12-10T09:00:00Z"_s);
+        const TestClock clock(start.addSecs(3 * 3600));
+        QTemporaryDir home;
+        const QString projects = home.filePath(u"projects"_s);
+        SessionLogFixture::write(projects, u"-work-shop"_s, u"s-one"_s,
+                                 SessionLogFixture::prompt(start, u"build the cart"_s) +
+                                     SessionLogFixture::prompt(start.addSecs(500), u"and pay"_s) +
+                                     SessionLogFixture::prompt(start.addSecs(1010), u"done"_s),
+                                 start.addSecs(1010));
+        const Project shop = StoreFixture::insertProject(m_fx.me(), u"Shop"_s);
+        const QString lock = home.filePath(u"sessions.lock"_s);
+        {
+            std::unique_ptr<AppStore> store = m_fx.secondStore();
+            awaitTask(store->sync().refreshAll(m_fx.auth()));
+            auto watcher = std::make_unique<ClaudeWatcher>(projects, lock);
+            watcher->attach(*store, m_fx.auth());
+            watcher->mapPath(u"/work/shop"_s, shop.id);
+            if (answerHeld)
+                m_hold.holdAnswers(m_fx.me().id, path);
+            else
+                m_hold.hold(m_fx.me().id, path);
+            watcher->scan(*store, m_fx.auth());
+            QTRY_COMPARE_WITH_TIMEOUT(m_hold.heldFor(m_fx.me().id), 1, 10000);
+            // The program stops here.
+        }
+        m_hold.refuse(m_fx.me().id);
+
+        for (int run = 0; run < 2; ++run) {
+            std::unique_ptr<AppStore> store = m_fx.secondStore();
+            awaitTask(store->sync().refreshAll(m_fx.auth()));
+            ClaudeWatcher watcher(projects, lock);
+            watcher.attach(*store, m_fx.auth());
+            awaitTask(watcher.scan(*store, m_fx.auth()));
+            const QList<TaskItem> tasks = awaitTask(Supabase::shared().select<TaskItem>(
+                u"tasks"_s, m_fx.me().token, {{u"select"_s, u"*"_s}, {u"project_id"_s, u"eq."_s + shop.id}}));
+            QCOMPARE(tasks.size(), 1);
+            QCOMPARE(tasks[0].title, u"[AI] build the cart"_s);
+            QCOMPARE(tasks[0].time_spent_seconds, 1010);
+            const QList<TimeEntry> entries = awaitTask(Supabase::shared().select<TimeEntry>(
+                u"time_entries"_s, m_fx.me().token,
+                {{u"select"_s, u"*"_s}, {u"task_id"_s, u"eq."_s + tasks[0].id}}));
+            QCOMPARE(entries.size(), 1);
+            QCOMPARE(entries[0].duration_seconds, 1010);
+            // Finished as the watcher was attached, before the scan.
+            QCOMPARE(watcher.lastResult()->loggedSessions, 0);
+        }
     }
 
     void lateInsertAnswerLeavesATaskDeletedMeanwhileOut()
@@ -64,6 +125,7 @@ private slots:
         awaitTask(m_fx.store().sync().startSync(m_fx.auth()));
         QTRY_VERIFY_WITH_TIMEOUT(m_fx.store().sync().realtimeConnected(), 10000);
         ClaudeWatcher watcher(projects);
+        watcher.attach(m_fx.store(), m_fx.auth());
         watcher.mapPath(u"/work/shop"_s, shop.id);
 
         m_hold.holdAnswers(m_fx.me().id, u"/rest/v1/tasks"_s);

@@ -237,8 +237,9 @@ private slots:
         QCOMPARE(session->badLines, 4);
     }
 
-    // A line longer than a line may be is passed over without being held,
-    // also while it is still being written; the lines around it count.
+    // A line longer than a line may be is never held whole, also while it is
+    // still being written; the lines around it count, and so does the line:
+    // a whole object is no bad line.
     void overlongLinesArePassedOver()
     {
         const QByteArray huge = QByteArray(R"({"type":"assistant","cwd":"/w","text":")") +
@@ -247,7 +248,7 @@ private slots:
         const QByteArray afterwards = prompt(base().addSecs(120), u"after"_s);
         const std::optional<ParsedSession> whole = parsed(before + huge + '\n' + afterwards);
         QCOMPARE(whole->promptCount, 2);
-        QCOMPARE(whole->badLines, 1);
+        QCOMPARE(whole->badLines, 0);
         QCOMPARE(whole->segments.size(), 1);
 
         // Read as the log grows: the long line's start, then its rest and a prompt.
@@ -262,6 +263,85 @@ private slots:
 
         write(m_projects, u"-w"_s, u"long"_s, log, base());
         QCOMPARE(SessionLog::parse(m_projects + u"/-w/long.jsonl"_s, u"s1"_s, 900), whole);
+    }
+
+    void overlongPromptKeepsItsBurst_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<QByteArray>("tail");
+        QTest::addColumn<int>("feedBytes");
+        const QByteArray stamp = SessionLogFixture::stamp(base().addSecs(600)).toLatin1();
+        const QByteArray keysFirst =
+            "{\"type\":\"user\",\"cwd\":\"/w\",\"timestamp\":\"" + stamp +
+            "\",\"message\":{\"content\":[{\"type\":\"image\",\"source\":{\"data\":\"";
+        const QByteArray imageEnd = "\"}},{\"type\":\"text\",\"text\":\"look at this \\\"picture\\\" {\"}]}";
+        QTest::newRow("keys before the picture") << keysFirst << imageEnd + '}' << 0;
+        const QByteArray keysLast = "{\"message\":{\"content\":[{\"type\":\"image\",\"source\":{\"data\":\"";
+        const QByteArray tail =
+            imageEnd + ",\"timestamp\":\"" + stamp + "\",\"type\":\"user\",\"cwd\":\"/w\"}";
+        QTest::newRow("keys after the picture") << keysLast << tail << 0;
+        QTest::newRow("keys after the picture, read as it grows") << keysLast << tail << 1;
+    }
+
+    // A prompt larger than a line may be (a pasted picture) still gives its
+    // moment, kind and folder, so its burst is not cut in two at it; the
+    // line itself is never held whole.
+    void overlongPromptKeepsItsBurst()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(QByteArray, tail);
+        QFETCH(int, feedBytes);
+        // Prompts at 0, 10 (the picture), 20 and 28 minutes: one burst of 28 minutes.
+        QByteArray picture = head;
+        picture += QByteArray(SessionLogState::maxLineBytes + 1024 * 1024, 'A');
+        picture += tail;
+        const QByteArray log = picture + '\n' + prompt(base().addSecs(1200), u"and this"_s, u"/w"_s) +
+                               prompt(base().addSecs(1680), u"done"_s, u"/w"_s);
+        const QByteArray first = prompt(base(), u"start"_s, u"/w"_s);
+        SessionLogState state;
+        if (feedBytes == 0) {
+            state.feed(first + log);
+        } else {
+            // In pieces of a megabyte and a few bytes: keys and escapes cut anywhere.
+            const QByteArray all = first + log;
+            for (qsizetype at = 0; at < all.size(); at += (1 << 20) + 7)
+                state.feed(all.mid(state.consumedBytes(), at + (1 << 20) + 7 - state.consumedBytes()));
+        }
+        const std::optional<ParsedSession> session = state.session(u"s1"_s, 900);
+        QVERIFY(session);
+        QCOMPARE(session->promptCount, 4);
+        QCOMPARE(session->badLines, 0);
+        QCOMPARE(session->segments.size(), 1);
+        QCOMPARE(session->segments[0].activeSeconds, 1680);
+        QCOMPARE(session->segments[0].title, u"start"_s);
+        QCOMPARE(session->activeSeconds, 1680);
+
+        // Its folder counts when it is the first line that names one.
+        SessionLogState alone;
+        alone.feed(log);
+        QCOMPARE(alone.session(u"s1"_s, 900)->cwd, u"/w"_s);
+        QCOMPARE(alone.session(u"s1"_s, 900)->startedAt, base().addSecs(600));
+    }
+
+    void overlongBrokenLinesAreBad_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        const QByteArray filler(SessionLogState::maxLineBytes + 10, 'x');
+        QTest::newRow("an array") << QByteArray("[\"") + filler + "\"]";
+        QTest::newRow("text after the object")
+            << QByteArray("{\"type\":\"user\",\"text\":\"") + filler + "\"}" + "x";
+        QTest::newRow("a string not closed") << QByteArray("{\"type\":\"user\",\"text\":\"") + filler;
+        QTest::newRow("two objects") << QByteArray("{\"a\":\"") + filler + "\"}{\"b\":1}";
+    }
+
+    // A long line that is no whole object is a bad line, and gives nothing.
+    void overlongBrokenLinesAreBad()
+    {
+        QFETCH(QByteArray, line);
+        const QByteArray log = prompt(base(), u"a"_s) + line + '\n' + prompt(base().addSecs(60), u"b"_s);
+        const std::optional<ParsedSession> session = parsed(log);
+        QCOMPARE(session->promptCount, 2);
+        QCOMPARE(session->badLines, 1);
     }
 
     // Only the texts of prompts that can open a burst are kept, and every
@@ -366,7 +446,7 @@ private slots:
         const QDateTime cutoff = at(u"2026-12-01T00:00:00Z"_s);
         write(m_projects, u"-a"_s, u"recent"_s, prompt(base(), u"x"_s), cutoff);
         write(m_projects, u"-a"_s, u"old"_s, prompt(base(), u"x"_s), cutoff.addSecs(-1));
-        write(m_projects, u"-b"_s, u"recent"_s, prompt(base(), u"y"_s, u"/b"_s), base());
+        write(m_projects, u"-b"_s, u"other"_s, prompt(base(), u"y"_s, u"/b"_s), base());
         write(m_projects, u"-a/deeper"_s, u"hidden"_s, prompt(base(), u"x"_s), base());
         write(m_projects, u"-a"_s, u"notes"_s, prompt(base(), u"x"_s), base());
         QFile::rename(m_projects + u"/-a/notes.jsonl"_s, m_projects + u"/-a/notes.txt"_s);
@@ -379,8 +459,43 @@ private slots:
         for (const ParsedSession& session : SessionFiles::enumerateSessions(m_projects, 900, cutoff))
             found << session.sessionId + u'@' + session.cwd;
         found.sort();
-        QCOMPARE(found, (QStringList{u"recent@/b"_s, u"recent@/work/shop"_s}));
+        QCOMPARE(found, (QStringList{u"other@/b"_s, u"recent@/work/shop"_s}));
         QVERIFY(SessionFiles::enumerateSessions(m_projects + u"/missing"_s, 900, cutoff).isEmpty());
+    }
+
+    void oneSessionInTwoFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a folder linked to another") << u"link"_s;
+        QTest::newRow("a copied folder, behind the log") << u"copy"_s;
+        QTest::newRow("a linked log") << u"file link"_s;
+    }
+
+    // A session id is one session wherever its log lies: found once, as the
+    // log that reaches furthest gives it.
+    void oneSessionInTwoFiles()
+    {
+        QFETCH(QString, kind);
+        const QByteArray first = prompt(base(), u"a"_s) + work(base().addSecs(300));
+        const QByteArray more = prompt(base().addSecs(600), u"b"_s);
+        write(m_projects, u"-work-shop"_s, u"s"_s, first, base().addSecs(300));
+        if (kind == u"link"_s) {
+            QVERIFY(QFile::link(m_projects + u"/-work-shop"_s, m_projects + u"/-work-shop-linked"_s));
+        } else if (kind == u"file link"_s) {
+            QDir().mkpath(m_projects + u"/-elsewhere"_s);
+            QVERIFY(
+                QFile::link(m_projects + u"/-work-shop/s.jsonl"_s, m_projects + u"/-elsewhere/s.jsonl"_s));
+        } else {
+            write(m_projects, u"-a-copy"_s, u"s"_s, first, base().addSecs(300));
+        }
+        write(m_projects, u"-work-shop"_s, u"s"_s, more, base().addSecs(600), true);
+
+        for (int poll = 0; poll < 2; ++poll) {
+            const QList<ParsedSession> sessions = enumerate();
+            QCOMPARE(sessions.size(), 1);
+            QCOMPARE(sessions[0].promptCount, 2);
+            QCOMPARE(sessions[0].endedAt, base().addSecs(600));
+        }
     }
 };
 

@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -129,11 +131,7 @@ private slots:
         m_fx.reset();
         m_home = std::make_unique<QTemporaryDir>();
         m_clock = std::make_unique<TestClock>(now());
-        TrackingSettings::setProcessedKeys({});
-        TrackingSettings::setLoggedSpans({});
-        TrackingSettings::setPathMappings({});
-        TrackingSettings::setIdleGap(0);
-        TrackingSettings::setEnabled(false);
+        SessionLogFixture::forgetTracking();
         m_watcher = std::make_unique<ClaudeWatcher>(projects());
         m_shop = StoreFixture::insertProject(m_fx.me(), u"Shop"_s);
         const Project archived =
@@ -223,7 +221,7 @@ private slots:
         QCOMPARE(tasks.size(), 1);
         QCOMPARE(tasks[0].title, u"[AI] Cart checkout"_s);
         // The burst switched off counts as logged too.
-        QCOMPARE(TrackingSettings::loggedSpans().value(u"aaaa1111-today"_s).through,
+        QCOMPARE(TrackingSettings::loggedSpans(m_fx.me().id).value(u"aaaa1111-today"_s).through,
                  SessionLog::claimedThrough(today.segments.last()));
     }
 
@@ -272,6 +270,67 @@ private slots:
         tracking->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
         QTRY_VERIFY(!m_watcher->enabled());
         QVERIFY(!tracking->state().checked);
+    }
+
+    void longFolderPaths_data() { UiTest::addLookRows(); }
+
+    // Folders of long paths leave their middle out, with the whole path as a
+    // tooltip, so every control stays on the sheet and on the page at
+    // 1280 by 720; pictures of both.
+    void longFolderPaths()
+    {
+        QFETCH(ColorScheme, scheme);
+        QFETCH(QString, language);
+        Loc::shared().setLang(language);
+        const UiTest::SchemeScope look(scheme);
+        const QString deep = u"/work/clients/northwind-logistics/monorepo/services/"
+                             u"shipment-tracking-and-notification-gateway/packages/api"_s;
+        const QString deeper = deep + u"/integration-tests-for-the-carrier-webhooks-and-retries"_s;
+        for (const QString& folder : {deep, deeper}) {
+            write(projects(), QString(folder).replace(u'/', u'-'), folder.section(u'/', -1),
+                  prompt(now().addSecs(-3600), u"start"_s, folder) + work(now().addSecs(-3000), folder),
+                  now().addSecs(-3000));
+        }
+        m_watcher->mapPath(deeper, m_shop.id);
+        m_watcher->setEnabled(true);
+        const QString suffix = UiTest::lookSuffix(scheme, language);
+        // Within the frame's width (its content scrolls up and down).
+        const auto inside = [](QWidget* control, QWidget* frame) {
+            const QRect placed(control->mapTo(frame, QPoint(0, 0)), control->size());
+            return placed.left() >= 0 && placed.right() < frame->width();
+        };
+
+        ClaudeTrackingView sheet(*m_watcher, m_fx.store());
+        sheet.show();
+        QTRY_VERIFY(!sheet.isScanning());
+        QTRY_VERIFY(sessionViewsNamed<QPushButton>(sheet, u"Map "_s + deep));
+        QCoreApplication::processEvents();
+        for (const QString& control : {u"Map "_s + deep, u"Remove mapping "_s + deeper, u"Opnieuw scannen"_s})
+            QVERIFY2(inside(sessionViewsNamed<QPushButton>(sheet, control), &sheet), qPrintable(control));
+        QLabel* path = sessionViewsNamed<QLabel>(sheet, deep);
+        QVERIFY(path);
+        QCOMPARE(path->toolTip(), deep);
+        QVERIFY(path->text().contains(u'\u2026'));
+        // The picture shows the folders, at the end of the sheet's content.
+        for (QScrollArea* scroll : sheet.findChildren<QScrollArea*>())
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QVERIFY(!Screenshots::save(&sheet, u"claude-tracking-long-paths"_s + suffix).isNull());
+        sheet.close();
+
+        // The page as the main window of 1280 by 720 shows it, beside the sidebar.
+        auto page = openPage();
+        page->resize(1020, 660);
+        QCoreApplication::processEvents();
+        for (const QString& cwd : {deep, deeper}) {
+            QPushButton* map =
+                sessionViewsNamed<QPushButton>(*page, (cwd == deep ? u"Map "_s : u"Change "_s) + cwd);
+            QVERIFY(map);
+            QVERIFY2(inside(map, page.get()), qPrintable(cwd));
+            QCOMPARE(sessionViewsNamed<QLabel>(*page, cwd)->toolTip(), cwd);
+        }
+        QVERIFY(!Screenshots::save(page.get(), u"ai-sessions-long-paths"_s + suffix).isNull());
+        m_watcher->setEnabled(false);
+        Loc::shared().setLang(u"en"_s);
     }
 
     void pictures_data() { UiTest::addLookRows(); }

@@ -1,4 +1,5 @@
 #include "SessionLogFixture.h"
+#include "records/UserDefaults.h"
 #include "sessions/ClaudeWatcher.h"
 #include "sessions/TrackingSettings.h"
 #include "store/StoreFixture.h"
@@ -77,6 +78,28 @@ private:
 
     void scan() { awaitTask(m_watcher->scan(m_fx.store(), m_fx.auth())); }
 
+    // What the signed-in test user's tracking stored.
+    QHash<QString, TrackingSettings::LoggedSpan> spans() const
+    {
+        return TrackingSettings::loggedSpans(m_fx.me().id);
+    }
+    QSet<QString> keys() const { return TrackingSettings::processedKeys(m_fx.me().id); }
+
+    // The shop, mapped, logs the morning burst of a session whose afternoon
+    // burst (from 10:00) is still going on.
+    void logMorningOfASessionGoingOn()
+    {
+        m_watcher->mapPath(u"/work/shop"_s, m_project.id);
+        write(projects(), u"-work-shop"_s, u"on"_s,
+              prompt(start(), u"morning"_s) + prompt(start().addSecs(300), u"more"_s) +
+                  prompt(start().addSecs(3600), u"after lunch"_s),
+              start().addSecs(3600));
+        m_clock->set(start().addSecs(3600 + 60));
+        scan();
+        if (serverTitles(m_project.id) != QStringList{u"[AI] morning"_s})
+            qFatal("the morning burst was not logged alone");
+    }
+
     // A session of 10 minutes whose burst is still open (its last prompt is
     // 15 minutes old), logged by hand to a new project; that project, with
     // nothing logged yet.
@@ -105,15 +128,11 @@ private slots:
         m_fx.reset();
         m_home = std::make_unique<QTemporaryDir>();
         m_clock = std::make_unique<TestClock>(start().addSecs(3 * 3600));
-        TrackingSettings::setProcessedKeys({});
-        TrackingSettings::setLoggedSpans({});
-        TrackingSettings::setAwaitedSessions({});
-        TrackingSettings::setPathMappings({});
-        TrackingSettings::setIdleGap(0);
-        TrackingSettings::setEnabled(false);
+        SessionLogFixture::forgetTracking();
         m_watcher = std::make_unique<ClaudeWatcher>(projects());
         m_project = StoreFixture::insertProject(m_fx.me(), u"Shop"_s);
         m_fx.store().account().replaceProjects({m_project});
+        m_watcher->attach(m_fx.store(), m_fx.auth());
     }
 
     void cleanup()
@@ -159,10 +178,11 @@ private slots:
         QCOMPARE(result.foundSessions, 2);
         QCOMPARE(result.loggedSessions, 3);
         QCOMPARE(result.loggedSeconds, 600 + 300 + 45);
+        // Logged through the last burst's end, with the number of timestamps read then.
         const QHash<QString, TrackingSettings::LoggedSpan> logged{
-            {u"s-one"_s, {start().addSecs(4500), m_project.id}},
-            {u"s-two"_s, {start().addSecs(45), m_project.id}}};
-        QCOMPARE(TrackingSettings::loggedSpans(), logged);
+            {u"s-one"_s, {start().addSecs(4500), m_project.id, false, 5}},
+            {u"s-two"_s, {start().addSecs(45), m_project.id, false, 2}}};
+        QCOMPARE(spans(), logged);
 
         scan();
         QCOMPARE(serverTasks(m_project.id).size(), 3);
@@ -317,7 +337,7 @@ private slots:
             m_watcher = std::make_unique<ClaudeWatcher>(projects());
             m_watcher->attach(m_fx.store(), m_fx.auth());
             QTRY_VERIFY_WITH_TIMEOUT(
-                TrackingSettings::awaitedSessions().isEmpty() && !m_watcher->isScanning(), 20000);
+                TrackingSettings::awaitedSessions(m_fx.me().id).isEmpty() && !m_watcher->isScanning(), 20000);
             QCOMPARE(serverTitles(till.id), QStringList{u"[AI] start the till"_s});
             QCOMPARE(loggedSeconds(till.id), 600);
             m_watcher.reset();
@@ -345,15 +365,15 @@ private slots:
         write(projects(), u"-work-shop"_s, u"old"_s, bytes, start().addSecs(7500));
         m_watcher->mapPath(u"/work/shop"_s, m_project.id);
         m_watcher->setIdleGap(900);
-        TrackingSettings::setProcessedKeys({u"old:seg0"_s, u"old:seg1"_s});
+        TrackingSettings::setProcessedKeys(m_fx.me().id, {u"old:seg0"_s, u"old:seg1"_s});
         if (scanFirst)
             scan();
         m_watcher->setIdleGap(300);
         scan();
         scan();
         QVERIFY(serverTasks(m_project.id).isEmpty());
-        QVERIFY(TrackingSettings::processedKeys().isEmpty());
-        QCOMPARE(TrackingSettings::loggedSpans().value(u"old"_s).through, start().addSecs(7200));
+        QVERIFY(keys().isEmpty());
+        QCOMPARE(spans().value(u"old"_s).through, start().addSecs(7200));
     }
 
     // Burst keys that an earlier version stored still count as logged, and
@@ -362,11 +382,11 @@ private slots:
     {
         writeTwoBursts(u"/work/shop"_s, u"s-one"_s, start());
         m_watcher->mapPath(u"/work/shop"_s, m_project.id);
-        TrackingSettings::setProcessedKeys({u"s-one:seg0"_s, u"other:seg0"_s});
+        TrackingSettings::setProcessedKeys(m_fx.me().id, {u"s-one:seg0"_s, u"other:seg0"_s});
         scan();
         QCOMPARE(serverTitles(m_project.id), QStringList{u"[AI] write the docs"_s});
-        QCOMPARE(TrackingSettings::processedKeys(), QSet<QString>{u"other:seg0"_s});
-        QCOMPARE(TrackingSettings::loggedSpans().value(u"s-one"_s).through, start().addSecs(4500));
+        QCOMPARE(keys(), QSet<QString>{u"other:seg0"_s});
+        QCOMPARE(spans().value(u"s-one"_s).through, start().addSecs(4500));
     }
 
     // Unmapped folders and folders mapped to a project the store does not
@@ -393,7 +413,7 @@ private slots:
 
         awaitTask(m_watcher->dismissPath(u"/big"_s));
         QCOMPARE(m_watcher->pendingPaths().size(), 2);
-        QCOMPARE(TrackingSettings::processedKeys(), (QSet<QString>{u"b"_s, u"c"_s}));
+        QCOMPARE(keys(), (QSet<QString>{u"b"_s, u"c"_s}));
         m_watcher->mapPath(u"/big"_s, m_project.id);
         scan();
         QVERIFY(serverTasks(m_project.id).isEmpty());
@@ -411,7 +431,7 @@ private slots:
         m_watcher->mapPath(u"/work/shop"_s, gone.id);
         scan();
         QVERIFY(m_fx.store().lastError().value_or(QString()).startsWith(u"Create task failed: "_s));
-        QVERIFY(TrackingSettings::loggedSpans().isEmpty());
+        QVERIFY(spans().isEmpty());
         QCOMPARE(m_watcher->lastResult()->loggedSessions, 0);
 
         m_watcher->mapPath(u"/work/shop"_s, m_project.id);
@@ -439,11 +459,12 @@ private slots:
         counted(other.scan(m_fx.store(), m_fx.auth()));
         QTRY_COMPARE_WITH_TIMEOUT(running, 0, 30000);
         QCOMPARE(serverTasks(m_project.id).size(), 2);
-        QCOMPARE(TrackingSettings::loggedSpans().value(u"s-one"_s).through, start().addSecs(4500));
+        QCOMPARE(spans().value(u"s-one"_s).through, start().addSecs(4500));
     }
 
     // Signed out, a scan creates nothing and keeps the keys, yet publishes
-    // its pending folders and result.
+    // its pending folders (without an account's mappings, every folder with
+    // work) and result.
     void scanWithoutASignedInUser()
     {
         writeTwoBursts(u"/work/shop"_s, u"s-one"_s, start());
@@ -451,9 +472,9 @@ private slots:
         m_watcher->mapPath(u"/work/shop"_s, m_project.id);
         awaitTask(m_fx.auth().signOut());
         scan();
-        QVERIFY(TrackingSettings::processedKeys().isEmpty());
-        QVERIFY(TrackingSettings::loggedSpans().isEmpty());
-        QCOMPARE(m_watcher->pendingPaths().size(), 1);
+        QVERIFY(keys().isEmpty());
+        QVERIFY(spans().isEmpty());
+        QCOMPARE(m_watcher->pendingPaths().size(), 2);
         QCOMPARE(m_watcher->lastResult()->loggedSessions, 0);
         QCOMPARE(m_watcher->lastScanAt(), Clock::now());
     }
@@ -482,8 +503,8 @@ private slots:
         QCOMPARE(tasks[0].description,
                  u"Claude Code session s-one, segment 1 of 2\nWorking dir: /work/shop\nPrompts: 2"_s);
         // Both bursts count as logged, the one switched off too.
-        QCOMPARE(TrackingSettings::loggedSpans().value(u"s-one"_s),
-                 (TrackingSettings::LoggedSpan{start().addSecs(4500), m_project.id}));
+        QCOMPARE(spans().value(u"s-one"_s),
+                 (TrackingSettings::LoggedSpan{start().addSecs(4500), m_project.id, true, 5}));
 
         m_watcher->mapPath(u"/work/shop"_s, m_project.id);
         scan();
@@ -520,10 +541,227 @@ private slots:
         QVERIFY(!m_watcher->pathMappings().contains(u"/work/pond"_s));
     }
 
+    void oneSessionInTwoFolders_data()
+    {
+        QTest::addColumn<bool>("linked");
+        QTest::newRow("a linked folder") << true;
+        QTest::newRow("a copied folder") << false;
+    }
+
+    // The same session in two folders of logs is one session: its bursts are
+    // logged once, and the page lists it once.
+    void oneSessionInTwoFolders()
+    {
+        QFETCH(bool, linked);
+        writeTwoBursts(u"/work/shop"_s, u"s-one"_s, start());
+        const QString again = projects() + u"/-work-shop-again"_s;
+        if (linked) {
+            QVERIFY(QFile::link(projects() + u"/-work-shop"_s, again));
+        } else {
+            QVERIFY(QDir().mkpath(again));
+            QVERIFY(QFile::copy(projects() + u"/-work-shop/s-one.jsonl"_s, again + u"/s-one.jsonl"_s));
+        }
+        m_watcher->mapPath(u"/work/shop"_s, m_project.id);
+        scan();
+        scan();
+        QCOMPARE(serverTasks(m_project.id).size(), 2);
+        QCOMPARE(loggedSeconds(m_project.id), 900);
+        QCOMPARE(m_watcher->lastResult()->foundSessions, 1);
+        awaitTask(m_watcher->loadLiveSessions());
+        QCOMPARE(m_watcher->liveSessions().size(), 1);
+    }
+
+    void correctedMappingIsFollowed_data()
+    {
+        QTest::addColumn<bool>("remapped");
+        QTest::newRow("unmapped") << false;
+        QTest::newRow("mapped to another project") << true;
+    }
+
+    // A session already partly logged follows its folder's mapping of the
+    // moment: unmapped, its unlogged work is pending again; mapped anew, the
+    // new work goes to the new project.
+    void correctedMappingIsFollowed()
+    {
+        QFETCH(bool, remapped);
+        logMorningOfASessionGoingOn();
+
+        const Project other = StoreFixture::insertProject(m_fx.me(), u"Other"_s);
+        m_fx.store().account().replaceProjects({m_project, other});
+        m_watcher->mapPath(u"/work/shop"_s, remapped ? std::optional(other.id) : std::nullopt);
+        m_clock->set(start().addSecs(3600 + 901));
+        scan();
+        scan();
+        QCOMPARE(serverTitles(m_project.id), QStringList{u"[AI] morning"_s});
+        if (remapped) {
+            QCOMPARE(serverTitles(other.id), QStringList{u"[AI] after lunch"_s});
+            QVERIFY(m_watcher->pendingPaths().isEmpty());
+        } else {
+            const QList<ClaudeWatcher::PendingPath> pending{{u"/work/shop"_s, 1, 300}};
+            QCOMPARE(m_watcher->pendingPaths(), pending);
+            m_watcher->mapPath(u"/work/shop"_s, m_project.id);
+            scan();
+            QCOMPARE(serverTitles(m_project.id), (QStringList{u"[AI] after lunch"_s, u"[AI] morning"_s}));
+        }
+    }
+
+    // Work stamped before the moment logged through (the clock was set back
+    // after the logging) is logged once, when it has settled.
+    void workStampedBeforeWhatWasLogged()
+    {
+        m_watcher->mapPath(u"/work/shop"_s, m_project.id);
+        write(projects(), u"-work-shop"_s, u"back"_s,
+              prompt(start(), u"first"_s) + prompt(start().addSecs(600), u"then"_s), start().addSecs(600));
+        scan();
+        QCOMPARE(loggedSeconds(m_project.id), 600);
+
+        // An hour back: new work stamped 07:00 to 07:20, before the logged 09:10.
+        const QDateTime back = start().addSecs(-2 * 3600);
+        write(projects(), u"-work-shop"_s, u"back"_s,
+              prompt(back, u"after the clock went back"_s) + work(back.addSecs(600)) +
+                  prompt(back.addSecs(1200), u"more"_s),
+              start().addSecs(3 * 3600 + 60), true);
+        m_clock->set(back.addSecs(1200 + 60));
+        scan();
+        QCOMPARE(serverTasks(m_project.id).size(), 1);
+        m_clock->set(back.addSecs(1200 + 901));
+        scan();
+        scan();
+        QCOMPARE(serverTasks(m_project.id).size(), 2);
+        QCOMPARE(loggedSeconds(m_project.id), 600 + 1200);
+        m_clock->set(start().addSecs(5 * 3600));
+        scan();
+        QCOMPARE(loggedSeconds(m_project.id), 600 + 1200);
+    }
+
+    // Mappings and what was logged belong to the account that made them: a
+    // second account on this machine sees none of the first's folders and
+    // leaves the first's sessions alone, also when it maps the same folder.
+    void mappingsAndLoggedWorkPerAccount()
+    {
+        logMorningOfASessionGoingOn();
+
+        const TestUser second = StoreFixture::newUser(u"second"_s);
+        const Project theirs = StoreFixture::insertProject(second, u"Theirs"_s);
+        awaitTask(m_fx.auth().signIn(second.email, testPassword()));
+        m_fx.store().account().replaceProjects({theirs});
+        m_watcher->attach(m_fx.store(), m_fx.auth());
+        QVERIFY(m_watcher->pathMappings().isEmpty());
+        m_watcher->mapPath(u"/work/shop"_s, theirs.id);
+        m_clock->set(start().addSecs(3600 + 901));
+        scan();
+        QCOMPARE(awaitTask(Supabase::shared().select<TaskItem>(
+                               u"tasks"_s, second.token,
+                               {{u"select"_s, u"*"_s}, {u"project_id"_s, u"eq."_s + theirs.id}}))
+                     .size(),
+                 0);
+
+        awaitTask(m_fx.auth().signIn(m_fx.me().email, testPassword()));
+        m_fx.store().account().replaceProjects({m_project});
+        m_watcher->attach(m_fx.store(), m_fx.auth());
+        QCOMPARE(m_watcher->pathMappings(), (QHash<QString, QString>{{u"/work/shop"_s, m_project.id}}));
+        scan();
+        QCOMPARE(serverTitles(m_project.id), (QStringList{u"[AI] after lunch"_s, u"[AI] morning"_s}));
+    }
+
+    // What the earlier version kept for the machine's user moves once to the
+    // account whose projects it names, at the account's first start; what
+    // names no project goes to the first account that starts. A session
+    // logged before is never logged again, by either account.
+    void earlierPerMachineRecordsMoveToTheirAccounts()
+    {
+        const TestUser second = StoreFixture::newUser(u"second"_s);
+        const Project theirs = StoreFixture::insertProject(second, u"Theirs"_s);
+        QList<Project> mine{m_project};
+        for (int index = 1; index < 5; ++index)
+            mine << StoreFixture::insertProject(m_fx.me(), u"Mine %1"_s.arg(index));
+        // As the earlier version wrote them: 40 folders, 300 sessions a year.
+        QVariantMap mappings;
+        QHash<QString, QString> myMappings, theirMappings;
+        for (int folder = 0; folder < 40; ++folder) {
+            const QString cwd = u"/work/repo-%1"_s.arg(folder);
+            const QString projectId = folder < 30 ? mine[folder % 5].id : theirs.id;
+            mappings.insert(cwd, projectId);
+            (folder < 30 ? myMappings : theirMappings).insert(cwd, projectId);
+        }
+        mappings.insert(u"/work/shop"_s, m_project.id);
+        myMappings.insert(u"/work/shop"_s, m_project.id);
+        QVariantMap spans;
+        QSet<QString> mySessions, theirSessions, unowned;
+        for (int session = 0; session < 300; ++session) {
+            const QString id = u"old-%1"_s.arg(session);
+            const QString projectId = session < 245   ? mine[session % 5].id
+                                      : session < 295 ? theirs.id
+                                                      : QString();
+            QVariantMap fields{{u"project"_s, projectId}};
+            fields.insert(u"through"_s, start().addDays(-session).toString(Qt::ISODateWithMs));
+            spans.insert(id, fields);
+            (session < 245 ? mySessions : session < 295 ? theirSessions : unowned).insert(id);
+        }
+        // A session of the shop logged through its first burst, going on since.
+        spans.insert(u"on"_s, QVariantMap{{u"project"_s, m_project.id},
+                                          {u"through"_s, start().addSecs(300).toString(Qt::ISODateWithMs)}});
+        mySessions.insert(u"on"_s);
+        write(projects(), u"-work-shop"_s, u"on"_s,
+              prompt(start(), u"morning"_s) + prompt(start().addSecs(300), u"more"_s) +
+                  prompt(start().addSecs(3600), u"after lunch"_s) +
+                  prompt(start().addSecs(3900), u"and on"_s),
+              start().addSecs(3900));
+        {
+            QSettings settings = UserDefaults::open();
+            settings.setValue(u"claude_path_mappings"_s, mappings);
+            settings.setValue(u"claude_logged_spans"_s, spans);
+            settings.setValue(u"claude_processed_sessions"_s,
+                              QStringList{u"dismissed-1"_s, u"dismissed-2"_s});
+            settings.setValue(u"claude_awaited_sessions"_s, QStringList{u"old-0"_s});
+            settings.sync();
+        }
+        const auto sessionIds = [](const QString& account) {
+            const QHash<QString, TrackingSettings::LoggedSpan> held = TrackingSettings::loggedSpans(account);
+            return QSet<QString>(held.keyBegin(), held.keyEnd());
+        };
+
+        // The second account starts first.
+        awaitTask(m_fx.auth().signIn(second.email, testPassword()));
+        m_fx.store().account().replaceProjects({theirs});
+        m_watcher->attach(m_fx.store(), m_fx.auth());
+        QCOMPARE(m_watcher->pathMappings(), theirMappings);
+        QCOMPARE(sessionIds(second.id), theirSessions + unowned);
+        QCOMPARE(TrackingSettings::processedKeys(second.id),
+                 (QSet<QString>{u"dismissed-1"_s, u"dismissed-2"_s}));
+        m_watcher->mapPath(u"/work/shop"_s, theirs.id);
+        m_clock->set(start().addSecs(3900 + 901));
+        scan();
+        QVERIFY(awaitTask(Supabase::shared().select<TaskItem>(
+                              u"tasks"_s, second.token,
+                              {{u"select"_s, u"*"_s}, {u"project_id"_s, u"eq."_s + theirs.id}}))
+                    .isEmpty());
+
+        // Then the first, twice: its records move once, and the shop's new work is logged once.
+        awaitTask(m_fx.auth().signIn(m_fx.me().email, testPassword()));
+        m_fx.store().account().replaceProjects(mine);
+        for (int run = 0; run < 2; ++run) {
+            m_watcher->attach(m_fx.store(), m_fx.auth());
+            QCOMPARE(m_watcher->pathMappings(), myMappings);
+            QCOMPARE(sessionIds(m_fx.me().id), mySessions);
+            QVERIFY(TrackingSettings::loggedSpans(m_fx.me().id).value(u"old-0"_s).chosen);
+            QVERIFY(keys().isEmpty());
+            scan();
+            QCOMPARE(serverTitles(m_project.id), QStringList{u"[AI] after lunch"_s});
+            QCOMPARE(loggedSeconds(m_project.id), 300);
+        }
+        const QSettings settings = UserDefaults::open();
+        for (const QString& key : {u"claude_path_mappings"_s, u"claude_logged_spans"_s,
+                                   u"claude_processed_sessions"_s, u"claude_awaited_sessions"_s})
+            QVERIFY2(!settings.contains(key), qPrintable(key));
+        QCOMPARE(sessionIds(second.id), theirSessions + unowned);
+    }
+
     // Attached with tracking on, the watcher scans at once and keeps polling
     // until tracking is switched off.
     void pollingFollowsTheSwitch()
     {
+        m_watcher = std::make_unique<ClaudeWatcher>(projects());
         m_watcher->setEnabled(true);
         QVERIFY(!m_watcher->isPolling());
         QVERIFY(TrackingSettings::enabled());

@@ -194,6 +194,10 @@ private slots:
         QTest::addColumn<qint64>("seconds");
         QTest::newRow("an hour and a half") << 90.0 << qint64(5400);
         QTest::newRow("1.999 minutes are truncated") << 1.999 << qint64(119);
+        // Seconds divided into minutes come back whole, though the quotient
+        // times 60 falls a hair below them.
+        QTest::newRow("1010 seconds as minutes") << 1010.0 / 60 << qint64(1010);
+        QTest::newRow("245 seconds as minutes") << 245.0 / 60 << qint64(245);
     }
 
     void manualMinutes()
@@ -215,7 +219,7 @@ private slots:
         QCOMPARE(logged.duration_seconds, seconds);
         QCOMPARE(isoDate(logged.ended_at), fixedNow);
         QCOMPARE(isoDate(logged.started_at),
-                 isoDate(timestampText(fixedNow.addMSecs(-qint64(minutes * 60'000)))));
+                 isoDate(timestampText(fixedNow.addMSecs(-std::llround(minutes * 60'000)))));
         QCOMPARE(logged.logged_by_user_id, m_fx.me().id);
         QCOMPARE(logged.logged_by_email, m_fx.me().email);
         QCOMPARE(store().entries().entriesByTask().value(m_task.id), QList<TimeEntry>{logged});

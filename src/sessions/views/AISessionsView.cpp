@@ -13,12 +13,14 @@
 #include "text/Formats.h"
 #include "ui/ButtonStyles.h"
 #include "ui/Card.h"
+#include "ui/ElidedLabel.h"
 #include "ui/MenuText.h"
 #include "ui/PointerCursor.h"
 #include "ui/QELToggle.h"
 #include "ui/SheetChrome.h"
 #include "ui/SymbolView.h"
 #include "ui/ThemeFollower.h"
+#include "ui/ThemedText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -392,11 +394,15 @@ QWidget* AISessionsView::folderCard(const QString& cwd, const QList<ParsedSessio
     head->setSpacing(8);
     head->addWidget(new SymbolView("folder.fill"_sym, 14, Theme::primary), 0, Qt::AlignTop);
     auto* names = new QVBoxLayout;
-    names->addWidget(
-        aiSessionsViewPlain(ClaudeWatcher::folderName(cwd), 14, Theme::textPrimary, QFont::DemiBold));
+    auto* name = new ElidedLabel;
+    name->setElideMode(Qt::ElideMiddle);
+    applyTextStyle(name, Theme::systemFont(14, QFont::DemiBold), Theme::textPrimary);
+    name->setText(ClaudeWatcher::folderName(cwd));
+    name->setToolTip(cwd);
+    names->addWidget(name);
     QFont mono = Theme::systemFont(11);
     mono.setFamily(u"monospace"_s);
-    names->addWidget(SheetChrome::text(SessionGroups::homeShortened(cwd), mono, Theme::textMuted));
+    names->addWidget(SessionViewKit::folderPath(cwd, mono, Theme::textMuted));
     head->addLayout(names, 1);
     head->addWidget(
         pill(text(u"active"_s, {{u"time"_s, formatHM(active)}}), Theme::success, Theme::successSoft), 0,

@@ -63,7 +63,7 @@ QWidget* folderRow(SymbolName symbol, const ThemeColor& symbolColor, const QStri
     line->addWidget(new SymbolView(symbol, 14, symbolColor));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(plain(SessionGroups::homeShortened(path), 13, Theme::textPrimary));
+    texts->addWidget(SessionViewKit::folderPath(path, Theme::systemFont(13), Theme::textPrimary));
     texts->addWidget(detail);
     line->addLayout(texts, 1);
     line->addWidget(control);

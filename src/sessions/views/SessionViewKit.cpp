@@ -1,10 +1,13 @@
 #include "sessions/views/SessionViewKit.h"
 
+#include "sessions/SessionGroups.h"
 #include "text/FeatureTexts.h"
 #include "text/Loc.h"
 #include "text/TextFill.h"
 #include "ui/ButtonStyles.h"
+#include "ui/ElidedLabel.h"
 #include "ui/SheetChrome.h"
+#include "ui/ThemedText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,6 +25,16 @@ QString text(const QString& key)
 QString text(const QString& key, const QHash<QString, QString>& values)
 {
     return TextFill::braces(text(key), values);
+}
+
+QLabel* folderPath(const QString& cwd, const QFont& font, const ThemeColor& color)
+{
+    auto* label = new ElidedLabel;
+    label->setElideMode(Qt::ElideMiddle);
+    applyTextStyle(label, font, color);
+    label->setText(SessionGroups::homeShortened(cwd));
+    label->setToolTip(cwd);
+    return label;
 }
 
 QWidget* stat(const QString& caption, const QString& value, const ThemeColor& color)

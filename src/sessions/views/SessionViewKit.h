@@ -3,6 +3,7 @@
 #include "platform/icons/Symbols.h"
 #include "ui/Theme.h"
 
+#include <QFont>
 #include <QString>
 
 class QLabel;
@@ -22,6 +23,9 @@ QString text(const QString& key, const QHash<QString, QString>& values);
 QWidget* stat(const QString& caption, const QString& value, const ThemeColor& color);
 // A short vertical divider between statistics.
 QWidget* statDivider();
+// A working folder on one line, shortened to "~" under the home folder and
+// in its middle where it does not fit, with the whole path as its tooltip.
+QLabel* folderPath(const QString& cwd, const QFont& font, const ThemeColor& color);
 // A borderless button with a symbol and a title that opens `menu` (owned by the button).
 QPushButton* menuButton(SymbolName symbol, const QString& title, const QString& accessibleName, QMenu* menu);
 
