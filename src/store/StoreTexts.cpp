@@ -4,6 +4,7 @@
 #include "backend/SupabaseError.h"
 #include "text/FeatureTexts.h"
 #include "text/Loc.h"
+#include "text/TaskScreenTexts.h"
 #include "text/TextFill.h"
 
 using namespace Qt::StringLiterals;
@@ -27,9 +28,9 @@ QString deleteFailed(const QString& prefix, const std::exception_ptr& error)
     } catch (const SupabaseError& failure) {
         if (failure.kind() == SupabaseError::Kind::httpStatus) {
             if (failure.body().contains(u"billed_hours_kept"_s))
-                return prefix + Loc::shared().t(u"delete.err.billedHoursKept"_s);
+                return prefix + taskScreenText(u"deleteKeptBilledHours"_s, Loc::currentCode());
             if (failure.body().contains(u"others_hours_kept"_s))
-                return prefix + Loc::shared().t(u"delete.err.othersHoursKept"_s);
+                return prefix + taskScreenText(u"deleteKeptOthersHours"_s, Loc::currentCode());
         }
     } catch (...) {
     }

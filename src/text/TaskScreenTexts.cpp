@@ -67,6 +67,8 @@ constexpr TextEntry taskScreenTextsEnglish[] = {
     {u"deleteTaskBilled", u"{n} of its hours are on an invoice. They stay, so the task cannot be deleted "
                           u"until that invoice is void "
                           u"or deleted."},
+    {u"deleteKeptBilledHours", u"time on an invoice stays. Void or delete that invoice first."},
+    {u"deleteKeptOthersHours", u"it holds other people's hours, which only the project's owner can delete."},
     {u"stopTimer", u"Stop timer"},
     {u"startTimer", u"Start timer"},
     {u"sortOrder", u"Sort order"},
@@ -155,6 +157,10 @@ constexpr TextEntry taskScreenTextsDutch[] = {
     {u"deleteTaskBilled", u"{n} van de uren staan op een factuur. Die blijven, dus de taak kan pas weg als "
                           u"die factuur ongeldig is "
                           u"gemaakt of verwijderd."},
+    {u"deleteKeptBilledHours",
+     u"tijd op een factuur blijft staan. Maak die factuur eerst ongeldig of verwijder hem."},
+    {u"deleteKeptOthersHours",
+     u"er staan uren van anderen op, die alleen de eigenaar van het project kan verwijderen."},
     {u"stopTimer", u"Timer stoppen"},
     {u"startTimer", u"Timer starten"},
     {u"sortOrder", u"Sorteervolgorde"},
