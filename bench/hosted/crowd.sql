@@ -30,11 +30,12 @@ select md5('k' || a || '-' || j)::uuid, md5('u' || a)::uuid, md5('p' || a || '-'
        'Task ' || j, now() - j * interval '3 hours'
 from generate_series(1, :accounts) as a, generate_series(1, 100) as j;
 
-insert into public.time_entries (id, user_id, task_id, project_id, started_at, ended_at, duration_seconds)
+insert into public.time_entries (id, user_id, task_id, project_id, started_at, ended_at, duration_seconds,
+                                 logged_by_user_id)
 select md5('e' || a || '-' || i)::uuid, md5('u' || a)::uuid, md5('k' || a || '-' || (1 + i % 100))::uuid,
        md5('p' || a || '-' || (1 + (1 + i % 100) % 2))::uuid,
        now() - i * interval '3 hours' - a * interval '1 second',
-       now() - i * interval '3 hours' - a * interval '1 second' + interval '1 hour', 3600
+       now() - i * interval '3 hours' - a * interval '1 second' + interval '1 hour', 3600, md5('u' || a)::uuid
 from generate_series(1, :accounts) as a, generate_series(1, 200) as i;
 
 insert into public.trips (user_id, project_id, started_at, ended_at, distance_m)

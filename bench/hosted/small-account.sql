@@ -22,9 +22,10 @@ select md5('small task ' || j)::uuid, :small, md5('small project ' || (1 + j % 3
        now() - j * interval '1 day'
 from generate_series(1, 20) as j;
 
-insert into public.time_entries (user_id, task_id, project_id, started_at, ended_at, duration_seconds)
+insert into public.time_entries (user_id, task_id, project_id, started_at, ended_at, duration_seconds,
+                                 logged_by_user_id)
 select :small, md5('small task ' || (1 + i % 20))::uuid, md5('small project ' || (1 + (1 + i % 20) % 3))::uuid,
-       now() - i * interval '17 hours', now() - i * interval '17 hours' + interval '1 hour', 3600
+       now() - i * interval '17 hours', now() - i * interval '17 hours' + interval '1 hour', 3600, :small
 from generate_series(1, 80) as i;
 
 insert into public.trips (user_id, project_id, started_at, ended_at, distance_m)

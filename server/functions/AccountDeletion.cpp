@@ -2,10 +2,25 @@
 
 #include "FunctionFailure.h"
 #include "core/Database.h"
+#include "rest/RowQuota.h"
+#include "rest/TeamRowsSchema.h"
 
 #include <utility>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Who answers for the rows of the project that `project` names when the
+// account ?1 leaves: the owner of the project's team, else the project's
+// owner, when that is another account.
+QString projectHeir(const QString& project)
+{
+    return u"(SELECT coalesce(nullif(ht.owner_id, ?1), nullif(hp.user_id, ?1)) FROM projects hp "
+           "LEFT JOIN teams ht ON ht.id = hp.team_id WHERE hp.id = %1)"_s.arg(project);
+}
+
+} // namespace
 
 const QString AccountDeletion::confirmWord = u"DELETE"_s;
 
@@ -27,7 +42,9 @@ void AccountDeletion::deleteAccount(const QString& userId)
     m_db.prepare(u"DELETE FROM projects WHERE team_id IN (SELECT id FROM teams WHERE owner_id = ?1)"_s)
         .bind(1, userId)
         .run();
-    handOverProjectWork(userId);
+    TeamRowsSchema::beginHandOver(m_db, userId);
+    handOverTeamWork(userId);
+    TeamRowsSchema::endHandOver(m_db, userId);
     // The account's rows that refer to others of its rows go before those:
     // deleted with the account, the link such a row lost to a row gone first
     // charged its bytes again to the account, whose count was gone by then.
@@ -45,28 +62,76 @@ void AccountDeletion::deleteAccount(const QString& userId)
     transaction.commit();
 }
 
-void AccountDeletion::handOverProjectWork(const QString& userId)
+void AccountDeletion::handOverTeamWork(const QString& userId)
 {
-    // The owner of the project a row is in, when that is another account.
-    const QString projectOwner =
-        u"(SELECT p.user_id FROM projects p WHERE p.id = %1.project_id AND p.user_id <> ?1)"_s;
-    m_db.prepare(u"UPDATE tasks SET user_id = %1, updated_at = row_stamp_after(updated_at) "
-                 "WHERE user_id = ?1 AND %1 IS NOT NULL"_s.arg(projectOwner.arg(u"tasks"_s)))
-        .bind(1, userId)
-        .run();
-    // An entry the owner holds of the same task and start already counts that time.
-    const QString entryOwner = projectOwner.arg(u"time_entries"_s);
-    m_db.prepare(u"UPDATE time_entries SET user_id = %1, updated_at = row_stamp_after(updated_at) "
-                 "WHERE user_id = ?1 AND %1 IS NOT NULL AND NOT EXISTS (SELECT 1 FROM time_entries held "
-                 "WHERE held.user_id = %1 AND held.task_id = time_entries.task_id "
-                 "AND held.started_at = time_entries.started_at)"_s.arg(entryOwner))
-        .bind(1, userId)
-        .run();
-    const QString invoiceOwner =
-        u"(SELECT i.user_id FROM invoice_trips l JOIN invoices i ON i.id = l.invoice_id "
-        "WHERE l.trip_id = trips.id AND i.user_id <> ?1)"_s;
-    m_db.prepare(u"UPDATE trips SET user_id = %1, updated_at = row_stamp_after(updated_at) "
-                 "WHERE user_id = ?1 AND %1 IS NOT NULL"_s.arg(invoiceOwner))
-        .bind(1, userId)
-        .run();
+    const auto run = [this, &userId](const QString& sql) { m_db.prepare(sql).bind(1, userId).run(); };
+    const QString stamp = u"updated_at = row_stamp_after(updated_at)"_s;
+    run(u"UPDATE projects SET user_id = (SELECT t.owner_id FROM teams t WHERE t.id = projects.team_id), %1 "
+        "WHERE user_id = ?1 AND EXISTS (SELECT 1 FROM teams t WHERE t.id = projects.team_id AND t.owner_id <> ?1)"_s
+            .arg(stamp));
+    handOverInvoices(userId);
+    run(u"UPDATE projects SET user_id = (SELECT i.user_id FROM time_entries e "
+        "JOIN invoice_entries l ON l.time_entry_id = e.id JOIN invoices i ON i.id = l.invoice_id "
+        "WHERE e.project_id = projects.id AND i.user_id <> ?1 ORDER BY l.id LIMIT 1), %1 "
+        "WHERE user_id = ?1 AND EXISTS (SELECT 1 FROM time_entries e "
+        "JOIN invoice_entries l ON l.time_entry_id = e.id JOIN invoices i ON i.id = l.invoice_id "
+        "WHERE e.project_id = projects.id AND i.user_id <> ?1)"_s.arg(stamp));
+    for (const QString& table : {u"tasks"_s, u"time_entries"_s}) {
+        const QString heir = projectHeir(table + u".project_id"_s);
+        run(u"UPDATE %1 SET user_id = %2, %3 WHERE user_id = ?1 AND %2 IS NOT NULL"_s.arg(table, heir,
+                                                                                          stamp));
+    }
+    const QString tripHeir =
+        u"coalesce(%1, (SELECT i.user_id FROM invoice_trips l JOIN invoices i ON i.id = l.invoice_id "
+        "WHERE l.trip_id = trips.id AND i.user_id <> ?1))"_s.arg(projectHeir(u"trips.project_id"_s));
+    run(u"UPDATE trips SET user_id = %1, %2 WHERE user_id = ?1 AND %1 IS NOT NULL"_s.arg(tripHeir, stamp));
+    const QString clientHeir =
+        u"coalesce((SELECT t.owner_id FROM teams t WHERE t.id = clients.team_id AND t.owner_id <> ?1), "
+        "(SELECT i.user_id FROM invoices i WHERE i.client_id = clients.id AND i.user_id <> ?1 ORDER BY i.id "
+        "LIMIT 1), "
+        "(SELECT r.user_id FROM trips r WHERE r.client_id = clients.id AND r.user_id <> ?1 ORDER BY r.id LIMIT 1))"_s;
+    run(u"UPDATE clients SET user_id = %1, %2 WHERE user_id = ?1 AND %1 IS NOT NULL"_s.arg(clientHeir,
+                                                                                           stamp));
+    const QString designHeir =
+        u"coalesce((SELECT t.owner_id FROM teams t WHERE t.id = invoice_templates.team_id AND t.owner_id <> "
+        u"?1), "
+        "(SELECT i.user_id FROM invoices i WHERE i.template_id = invoice_templates.id AND i.user_id <> ?1 "
+        "ORDER BY i.id LIMIT 1))"_s;
+    run(u"UPDATE invoice_templates SET user_id = %1, source_path = NULL, %2 WHERE user_id = ?1 AND %1 IS NOT NULL"_s
+            .arg(designHeir, stamp));
+}
+
+void AccountDeletion::handOverInvoices(const QString& userId)
+{
+    // An invoice of another account's team goes to that team's owner, else
+    // one of a project that stays, or billing hours or trips of one, to whoever answers for it.
+    Statement heirs = m_db.prepare(
+        u"SELECT i.id, coalesce((SELECT t.owner_id FROM teams t WHERE t.id = i.team_id AND t.owner_id <> "
+        u"?1), %1, "
+        "(SELECT %2 FROM invoice_entries l JOIN time_entries e ON e.id = l.time_entry_id "
+        "WHERE l.invoice_id = i.id AND %2 IS NOT NULL ORDER BY l.id LIMIT 1), "
+        "(SELECT %3 FROM invoice_trips l JOIN trips r ON r.id = l.trip_id "
+        "WHERE l.invoice_id = i.id AND %3 IS NOT NULL ORDER BY l.id LIMIT 1)) FROM invoices i WHERE i.user_id = ?1"_s
+            .arg(projectHeir(u"i.project_id"_s), projectHeir(u"e.project_id"_s),
+                 projectHeir(u"r.project_id"_s)));
+    heirs.bind(1, userId);
+    QList<std::pair<QString, QString>> handed;
+    while (heirs.step()) {
+        if (!heirs.isNull(1))
+            handed.append({heirs.text(0), heirs.text(1)});
+    }
+    // The lines are counted to their invoice's owner, which their triggers do not see change.
+    Statement moveLines = m_db.prepare(
+        u"UPDATE account_row_bytes SET bytes = bytes + CASE WHEN user_id = ?1 THEN -1 ELSE 1 END * "
+        "(SELECT coalesce(sum(%1), 0) FROM invoice_lines line WHERE line.invoice_id = ?3) "
+        "WHERE user_id IN (?1, ?2)"_s.arg(RowQuota::invoiceLineBytes(m_db, u"line"_s)));
+    Statement handOver =
+        m_db.prepare(u"UPDATE invoices SET user_id = ?2, pdf_path = NULL, "
+                     "updated_at = row_stamp_after(updated_at) WHERE id = ?3 AND user_id = ?1"_s);
+    for (const auto& [invoice, heir] : handed) {
+        moveLines.bind(1, userId).bind(2, heir).bind(3, invoice).run();
+        moveLines.reset();
+        handOver.bind(1, userId).bind(2, heir).bind(3, invoice).run();
+        handOver.reset();
+    }
 }

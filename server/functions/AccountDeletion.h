@@ -7,10 +7,12 @@ class Database;
 
 // The "delete-account" function: deletes the caller's account with all of
 // its rows, its stored objects and the projects of the teams it owns (for
-// every member of those teams), in one transaction. What the account put in
-// another account's project stays there: its tasks and time entries pass to
-// the project's owner, and its trips billed on another account's invoice to
-// the invoice's owner.
+// every member of those teams), in one transaction. What the account made in
+// another account's team belongs to the team and passes to its owner: its
+// projects there, its invoices of what stays (with their lines and links),
+// its tasks, hours and trips in projects of others, and the clients and
+// invoice designs the team's rows use. Who did the work stays written in
+// each entry. What was the account's alone goes with it.
 class AccountDeletion
 {
 public:
@@ -25,7 +27,8 @@ public:
 
 private:
     void deleteAccount(const QString& userId);
-    void handOverProjectWork(const QString& userId);
+    void handOverTeamWork(const QString& userId);
+    void handOverInvoices(const QString& userId);
 
     Database& m_db;
 };

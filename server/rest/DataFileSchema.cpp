@@ -3,6 +3,7 @@
 #include "RestSchema.h"
 #include "RowQuota.h"
 #include "RowStampMark.h"
+#include "TeamRowsSchema.h"
 #include "auth/AuthSchema.h"
 #include "core/Database.h"
 #include "functions/AiBudget.h"
@@ -167,9 +168,10 @@ void indexedReferences(Database& db)
 // the schema is a new step at the end, never an edit of an earlier one: files
 // of every earlier version must come out alike.
 const SchemaStep schemaSteps[] = {
-    {1, &versionOne},         {2, &versionTwo},       {3, &uniqueInvoiceNumbers},
-    {4, &createMailRequests}, {5, &keptInvoiceRules}, {6, &RowStampMark::createTable},
-    {7, &indexedReferences},
+    {1, &versionOne},           {2, &versionTwo},
+    {3, &uniqueInvoiceNumbers}, {4, &createMailRequests},
+    {5, &keptInvoiceRules},     {6, &RowStampMark::createTable},
+    {7, &indexedReferences},    {8, &TeamRowsSchema::install},
 };
 
 int storedVersion(Database& db)

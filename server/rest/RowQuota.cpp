@@ -132,6 +132,11 @@ void install(Database& db)
     countAgain(db);
 }
 
+QString invoiceLineBytes(Database& db, const QString& alias)
+{
+    return rowSize(db, QStringLiteral("invoice_lines"), alias);
+}
+
 void setBytesPerUser(Database& db, qint64 bytes)
 {
     db.prepare(QStringLiteral(

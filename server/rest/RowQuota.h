@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QString>
 
 class Database;
 
@@ -18,5 +18,10 @@ namespace RowQuota {
 // listed here, or makes one anew, runs it again.
 void install(Database& db);
 void setBytesPerUser(Database& db, qint64 bytes);
+
+// The bytes an invoice line (the row `alias` names) is counted at, as an SQL
+// expression: for moving the lines of an invoice that passes to another
+// owner, which the triggers, keyed on the lines, do not see.
+QString invoiceLineBytes(Database& db, const QString& alias);
 
 } // namespace RowQuota

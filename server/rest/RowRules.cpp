@@ -157,6 +157,43 @@ Policy invoicePart(Condition extraCheck)
     return rules;
 }
 
+// The rows of a delete (?2), as a condition on their rowid.
+QString deleted(const QString& row)
+{
+    return row + QStringLiteral(".rowid IN (SELECT value FROM json_each(?2))");
+}
+
+// The time entries that go with deleted rows: the tables to read them from
+// (the entries named ke) and the condition that picks them.
+struct DeletedEntries
+{
+    QString from;
+    QString where;
+};
+
+// Time on an invoice goes only with the invoice (void it or delete it).
+Policy::Kept billedHoursKept(const DeletedEntries& entries)
+{
+    return {
+        QStringLiteral(
+            "SELECT 1 FROM %1 JOIN invoice_entries kl ON kl.time_entry_id = ke.id WHERE %2 LIMIT 1")
+            .arg(entries.from, entries.where),
+        QStringLiteral("23503"),
+        QStringLiteral("billed_hours_kept: time on an invoice stays until the invoice is void or deleted")};
+}
+
+// Another account's hours go only with the project's owner (the project's
+// or its team's): a member deleting a shared task never takes them.
+Policy::Kept othersHoursKept(const DeletedEntries& entries)
+{
+    return {
+        QStringLiteral("SELECT 1 FROM %1 WHERE %2 AND ke.user_id <> ?1 AND NOT %3 LIMIT 1")
+            .arg(entries.from, entries.where, projectAccess(QStringLiteral("ke.project_id"), Roles::owners)),
+        QStringLiteral("42501"),
+        QStringLiteral("others_hours_kept: the hours of other people go only with the consent of the "
+                       "project's owner")};
+}
+
 QHash<QString, Policy> makePolicies()
 {
     QHash<QString, Policy> policies;
@@ -239,7 +276,11 @@ QHash<QString, Policy> makePolicies()
         "ON CONFLICT (invitee_id, inviter_id) DO UPDATE SET declines = declines + excluded.declines");
     policies.insert(QStringLiteral("team_members"), members);
 
-    policies.insert(QStringLiteral("projects"), ownedTopLevel({}));
+    Policy projects = ownedTopLevel({});
+    projects.keptOnRemove = {
+        billedHoursKept({QStringLiteral("projects kp JOIN time_entries ke ON ke.project_id = kp.id"),
+                         deleted(QStringLiteral("kp"))})};
+    policies.insert(QStringLiteral("projects"), projects);
     policies.insert(QStringLiteral("clients"), ownedTopLevel({}));
     policies.insert(QStringLiteral("invoice_templates"), ownedTopLevel({}));
     policies.insert(QStringLiteral("invoices"), ownedTopLevel([](const QString& row) {
@@ -260,6 +301,9 @@ QHash<QString, Policy> makePolicies()
     tasks.update = [](const QString& row) { return projectAccess(c(row, "project_id"), Roles::writers); };
     tasks.remove = tasks.update;
     tasks.check = tasks.update;
+    const DeletedEntries entriesOfTasks{QStringLiteral("tasks kk JOIN time_entries ke ON ke.task_id = kk.id"),
+                                        deleted(QStringLiteral("kk"))};
+    tasks.keptOnRemove = {billedHoursKept(entriesOfTasks), othersHoursKept(entriesOfTasks)};
     policies.insert(QStringLiteral("tasks"), tasks);
 
     // Read per owner and per project, each served by its own index, so that
@@ -290,6 +334,9 @@ QHash<QString, Policy> makePolicies()
     };
     entries.writerIdColumn = QStringLiteral("logged_by_user_id");
     entries.writerEmailColumn = QStringLiteral("logged_by_email");
+    entries.writerKept = true;
+    entries.keptOnRemove = {
+        billedHoursKept({QStringLiteral("time_entries ke"), deleted(QStringLiteral("ke"))})};
     policies.insert(QStringLiteral("time_entries"), entries);
 
     Policy unbilled = entries;

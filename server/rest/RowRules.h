@@ -67,6 +67,9 @@ struct Policy
     // every insert, gets the caller's id and e-mail address from its token.
     QString writerIdColumn;
     QString writerEmailColumn;
+    // Whether those columns keep what they hold when the row is changed: who
+    // did an entry's work is written once.
+    bool writerKept = false;
     // The column that shows the e-mail address of the account in user_id: a
     // new row gets it from the account, and no write sets it otherwise.
     QString accountEmailColumn;
@@ -78,6 +81,17 @@ struct Policy
     // deleted rows' rowids as a JSON list: what the schema keeps of a
     // deletion (an invitee's decline). None when empty.
     QString beforeRemove;
+    // What a delete may not take with the rows, each a statement that finds
+    // such a row among them or among what goes with them (?1 the caller, ?2
+    // the deleted rows' rowids as a JSON list) and the refusal it answers:
+    // its Postgres error code and message.
+    struct Kept
+    {
+        QString find;
+        QString code;
+        QString message;
+    };
+    QList<Kept> keptOnRemove;
 };
 
 const Policy* policy(const QString& table);

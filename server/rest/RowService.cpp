@@ -132,7 +132,7 @@ RowService::Assignments RowService::assignments(const RowRequest& request, const
         values.append({table.column(request.rules.accountEmailColumn), accountEmail(values)});
     }
     const auto stamp = [&](const QString& name, const QString& value) {
-        if (!name.isEmpty() && (inserting || body.contains(name))) {
+        if (!name.isEmpty() && (inserting || (body.contains(name) && !request.rules.writerKept))) {
             values.append({table.column(name), value.isEmpty() ? SqlValue() : SqlValue(value)});
         }
     };
@@ -370,7 +370,12 @@ std::optional<RowRules::Condition> RowService::updateTarget(const RowRequest& re
     }
     refuseWindow(request.query);
     const Assignments values = assignments(request, body, false);
-    if (values.isEmpty()) {
+    // A change of who wrote the row, where that is kept, changes the row as
+    // one of its other columns would: it is stamped, and answered as it is.
+    const RowRules::Policy& rules = request.rules;
+    const bool namesKeptWriter =
+        rules.writerKept && (body.contains(rules.writerIdColumn) || body.contains(rules.writerEmailColumn));
+    if (values.isEmpty() && !namesKeptWriter) {
         return std::nullopt;
     }
     return targetRule(request, values);
@@ -438,6 +443,13 @@ HttpResponse RowService::remove(const RowRequest& request, const FoundRows* foun
         if (!rows.isEmpty()) {
             if (request.returnRows) {
                 answer = rowsAsJson(request, rows);
+            }
+            for (const RowRules::Policy::Kept& kept : request.rules.keptOnRemove) {
+                Statement find = m_db.prepare(kept.find);
+                find.bind(1, request.userId).bind(2, rowList(rows));
+                if (find.step()) {
+                    throw PgError::database(kept.code, kept.message);
+                }
             }
             if (!request.rules.beforeRemove.isEmpty()) {
                 m_db.prepare(request.rules.beforeRemove).bind(1, request.userId).bind(2, rowList(rows)).run();

@@ -67,7 +67,7 @@ QCoro::Task<bool> deleteRow(QObject* area, AppStore* store, AuthStore& auth, QSt
         }
         failure = StoreTexts::deleteRefused(failurePrefix);
     } catch (...) {
-        failure = StoreTexts::failure(failurePrefix);
+        failure = StoreTexts::deleteFailed(failurePrefix);
     }
     guard.fail(failure);
     co_return false;

@@ -1,8 +1,10 @@
 #include "store/StoreTexts.h"
 
 #include "accounts/ErrorText.h"
+#include "backend/SupabaseError.h"
 #include "text/FeatureTexts.h"
 #include "text/Loc.h"
+#include "text/TaskScreenTexts.h"
 #include "text/TextFill.h"
 
 using namespace Qt::StringLiterals;
@@ -17,6 +19,22 @@ QString failure(const QString& prefix, const std::exception_ptr& error)
 QString deleteRefused(const QString& prefix)
 {
     return prefix + u"you don't have permission to delete it."_s;
+}
+
+QString deleteFailed(const QString& prefix, const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const SupabaseError& failure) {
+        if (failure.kind() == SupabaseError::Kind::httpStatus) {
+            if (failure.body().contains(u"billed_hours_kept"_s))
+                return prefix + taskScreenText(u"deleteKeptBilledHours"_s, Loc::currentCode());
+            if (failure.body().contains(u"others_hours_kept"_s))
+                return prefix + taskScreenText(u"deleteKeptOthersHours"_s, Loc::currentCode());
+        }
+    } catch (...) {
+    }
+    return failure(prefix, error);
 }
 
 QString changedElsewhere()

@@ -15,6 +15,10 @@ QString failure(const QString& prefix, const std::exception_ptr& error = std::cu
 
 // `prefix` followed by why a delete the server answered without deleting anything failed.
 QString deleteRefused(const QString& prefix);
+// `prefix` followed by why a delete failed: in the interface's words when the
+// server kept hours that may not go with it (billed ones, or others'), else
+// the error's text.
+QString deleteFailed(const QString& prefix, const std::exception_ptr& error = std::current_exception());
 
 // Why a write gave up: the row kept changing under it.
 QString changedElsewhere();

@@ -61,6 +61,14 @@ constexpr TextEntry taskScreenTextsEnglish[] = {
     {u"tasks", u"Tasks"},
     {u"taskCommands", u"Task commands"},
     {u"deleteTask", u"Delete task"},
+    {u"deleteTaskTitle", u"Delete this task?"},
+    {u"deleteTaskOthers", u"Other people's hours on it go with it:"},
+    {u"deleteTaskPerson", u"{name}: {time}"},
+    {u"deleteTaskBilled", u"{n} of its hours are on an invoice. They stay, so the task cannot be deleted "
+                          u"until that invoice is void "
+                          u"or deleted."},
+    {u"deleteKeptBilledHours", u"time on an invoice stays. Void or delete that invoice first."},
+    {u"deleteKeptOthersHours", u"it holds other people's hours, which only the project's owner can delete."},
     {u"stopTimer", u"Stop timer"},
     {u"startTimer", u"Start timer"},
     {u"sortOrder", u"Sort order"},
@@ -143,6 +151,16 @@ constexpr TextEntry taskScreenTextsDutch[] = {
     {u"tasks", u"Taken"},
     {u"taskCommands", u"Taakopdrachten"},
     {u"deleteTask", u"Taak verwijderen"},
+    {u"deleteTaskTitle", u"Deze taak verwijderen?"},
+    {u"deleteTaskOthers", u"De uren van anderen erop gaan mee:"},
+    {u"deleteTaskPerson", u"{name}: {time}"},
+    {u"deleteTaskBilled", u"{n} van de uren staan op een factuur. Die blijven, dus de taak kan pas weg als "
+                          u"die factuur ongeldig is "
+                          u"gemaakt of verwijderd."},
+    {u"deleteKeptBilledHours",
+     u"tijd op een factuur blijft staan. Maak die factuur eerst ongeldig of verwijder hem."},
+    {u"deleteKeptOthersHours",
+     u"er staan uren van anderen op, die alleen de eigenaar van het project kan verwijderen."},
     {u"stopTimer", u"Timer stoppen"},
     {u"startTimer", u"Timer starten"},
     {u"sortOrder", u"Sorteervolgorde"},

@@ -33,8 +33,9 @@ where shared = false or who in ('o', 'v');
 insert into public.tasks (id, user_id, project_id, title)
 select md5('rules task ' || who || ' ' || p.id)::uuid, md5('rules ' || who)::uuid, p.id, 'Rules task'
 from unnest('{o,e,v,p,c,x}'::text[]) as who, public.projects p where p.name = 'Rules fixture';
-insert into public.time_entries (id, user_id, task_id, project_id, started_at, ended_at)
-select md5('rules entry ' || k.id)::uuid, k.user_id, k.id, k.project_id, now() - interval '2 hours', now() - interval '1 hour'
+insert into public.time_entries (id, user_id, task_id, project_id, started_at, ended_at, logged_by_user_id)
+select md5('rules entry ' || k.id)::uuid, k.user_id, k.id, k.project_id, now() - interval '2 hours', now() - interval '1 hour',
+       k.user_id
 from public.tasks k where k.title = 'Rules task';
 insert into public.trips (id, user_id, project_id, task_id, started_at)
 select md5('rules trip ' || k.id)::uuid, k.user_id, k.project_id, k.id, now() from public.tasks k where k.title = 'Rules task';
@@ -149,10 +150,10 @@ insert into public.tasks (id, user_id, project_id, title, created_at)
 select md5('crowd task ' || a || ' ' || j)::uuid, md5('crowd ' || a)::uuid,
        md5('crowd project ' || a || ' ' || (1 + j % 2))::uuid, 'Crowd', now() - j * interval '1 hour'
 from generate_series(1, 300) as a, generate_series(1, 100) as j;
-insert into public.time_entries (user_id, task_id, project_id, started_at, ended_at)
+insert into public.time_entries (user_id, task_id, project_id, started_at, ended_at, logged_by_user_id)
 select md5('crowd ' || a)::uuid, md5('crowd task ' || a || ' ' || i)::uuid,
        md5('crowd project ' || a || ' ' || (1 + i % 2))::uuid,
-       now() - i * interval '5 hours', now() - i * interval '5 hours' + interval '1 hour'
+       now() - i * interval '5 hours', now() - i * interval '5 hours' + interval '1 hour', md5('crowd ' || a)::uuid
 from generate_series(1, 300) as a, generate_series(1, 100) as i;
 insert into public.trips (user_id, project_id, started_at)
 select md5('crowd ' || a)::uuid, md5('crowd project ' || a || ' 1')::uuid, now() - i * interval '1 day'

@@ -116,7 +116,7 @@ begin
     perform pg_temp.expect((select count(*) = 2 from public.time_entries
                             where id in ((work ->> 'editor''s entry')::uuid,
                                          (work ->> 'editor''s entry on own task')::uuid)
-                                  and user_id = owner and logged_by_user_id is null
+                                  and user_id = owner and logged_by_user_id = editor
                                   and logged_by_email = editor_email),
                            'the editor''s hours in the team project stay with its owner, saying who logged them');
     perform pg_temp.expect((select count(*) = 3 from public.invoice_entries
@@ -129,8 +129,8 @@ begin
                            and exists (select 1 from public.invoice_trips
                                        where trip_id = (work ->> 'billed trip')::uuid),
                            'a trip the owner billed stays on the invoice');
-    perform pg_temp.expect(not exists (select 1 from public.trips where id = (work ->> 'unbilled trip')::uuid),
-                           'the editor''s trip that nobody billed goes with the account');
+    perform pg_temp.expect((select user_id = owner from public.trips where id = (work ->> 'unbilled trip')::uuid),
+                           'the editor''s trip on the team project stays, with the project''s owner');
     perform pg_temp.expect(not exists (select 1 from public.projects where id = (work ->> 'own project')::uuid)
                            and not exists (select 1 from public.tasks
                                            where project_id = (work ->> 'own project')::uuid)
@@ -275,3 +275,5 @@ delete from auth.users where id = 'b0b0b0b0-0000-4000-8000-000000000001';
 select pg_temp.expect(not exists (select 1 from private.account_row_bytes
                                   where user_id = 'b0b0b0b0-0000-4000-8000-000000000001'),
                       'nothing stays counted for an account that is gone');
+
+\ir team-rows-checks.sql

@@ -30,6 +30,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -120,6 +121,8 @@ private slots:
     void ownPriceEdited_data();
     void ownPriceEdited();
     void deleteFromDangerZone();
+    void deleteAsksWhoseHoursGo();
+    void deleteRefusedForOthersHoursSaysWhy();
     void stopButtonOffWhileTheStopSaves();
 
 private:
@@ -671,6 +674,83 @@ void InspectorTest::deleteFromDangerZone()
 VORNELO_TEST_MAIN(InspectorTest)
 // While the server stalls, a Stop pressed on the task's page waits for its
 // answer: the page's own Stop button is off meanwhile, as the timer bar's are.
+// Deleting a task that holds a teammate's hours, or a billed hour, asks first
+// and says whose hours would go and how many are billed; billed hours stay, so
+// that question offers no deletion.
+void InspectorTest::deleteAsksWhoseHoursGo()
+{
+    const Team team = StoreFixture::insertTeam(m_board.me(), u"Pair"_s);
+    awaitTask(Supabase::shared().update<Project>(u"projects"_s, m_board.me().token,
+                                                 {{u"id"_s, u"eq."_s + m_board.project().id}},
+                                                 QJsonObject{{u"team_id"_s, team.id}}));
+    const TestUser aaron = StoreFixture::newUser(u"aaron"_s);
+    StoreFixture::addMember(m_board.me(), team.id, aaron, u"editor"_s);
+    const QDateTime end = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    const TaskItem shared = m_board.addTask(u"Shared"_s);
+    StoreFixture::insertEntry(aaron, shared, end, 3600);
+    const TaskItem billed = m_board.addTask(u"Billed"_s);
+    const TimeEntry billedHour = StoreFixture::insertEntry(m_board.me(), billed, end, 1800);
+    const Invoice invoice =
+        StoreFixture::insertRow<Invoice>(m_board.me(), u"invoices"_s, QJsonObject{{u"number"_s, u"D-1"_s}});
+    awaitTask(Supabase::shared().insert<InvoiceEntryLink>(
+        u"invoice_entries"_s, m_board.me().token,
+        QJsonObject{{u"invoice_id"_s, invoice.id}, {u"time_entry_id"_s, billedHour.id}}));
+
+    DangerZone* zone = open(shared).dangerZone();
+    QTRY_COMPARE(m_board.store().entries().entriesByTask().value(shared.id).size(), 1);
+    QTest::mouseClick(zone->deleteButton(), Qt::LeftButton);
+    QTRY_VERIFY(zone->question() && zone->question()->isVisible());
+    QVERIFY2(zone->question()->informativeText().contains(aaron.email + u": 1h 0m"_s),
+             qPrintable(zone->question()->informativeText()));
+    QTest::keyClick(zone->question(), Qt::Key_Escape);
+    QTRY_VERIFY(!zone->question());
+    QVERIFY(m_board.serverHas(shared.id));
+    QTest::mouseClick(zone->deleteButton(), Qt::LeftButton);
+    QTRY_VERIFY(zone->question() && zone->question()->isVisible());
+    QAbstractButton* confirm = nullptr;
+    for (QAbstractButton* button : zone->question()->buttons()) {
+        if (zone->question()->buttonRole(button) == QMessageBox::DestructiveRole)
+            confirm = button;
+    }
+    QVERIFY(confirm);
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    QTRY_VERIFY(!m_board.serverHas(shared.id));
+
+    zone = open(billed).dangerZone();
+    QTRY_VERIFY(m_board.store().billing().billedEntryIds().contains(billedHour.id));
+    QTRY_COMPARE(m_board.store().entries().entriesByTask().value(billed.id).size(), 1);
+    QTest::mouseClick(zone->deleteButton(), Qt::LeftButton);
+    QTRY_VERIFY(zone->question() && zone->question()->isVisible());
+    QVERIFY2(zone->question()->informativeText().startsWith(u"1 of its hours are on an invoice"_s),
+             qPrintable(zone->question()->informativeText()));
+    for (QAbstractButton* button : zone->question()->buttons())
+        QVERIFY(zone->question()->buttonRole(button) != QMessageBox::DestructiveRole);
+    QTest::keyClick(zone->question(), Qt::Key_Escape);
+    QTRY_VERIFY(!zone->question());
+    QVERIFY(m_board.serverHas(billed.id));
+}
+
+// A member's deletion of a shared task that the backend refuses, since it
+// holds the owner's hours, says why in the banner, and the hours stay.
+void InspectorTest::deleteRefusedForOthersHoursSaysWhy()
+{
+    const TestUser owner = StoreFixture::newUser(u"owner"_s);
+    const Team team = StoreFixture::insertTeam(owner, u"Owner's"_s);
+    StoreFixture::addMember(owner, team.id, m_board.me(), u"editor"_s);
+    const Project project =
+        StoreFixture::insertProject(owner, u"Owner's project"_s, {{u"team_id"_s, team.id}});
+    const TaskItem task =
+        StoreFixture::insertTask(m_board.me(), project.id, u"Mine, with the owner's hour"_s);
+    StoreFixture::insertEntry(owner, task, QDateTime::currentDateTimeUtc().addSecs(-3600), 3600);
+    m_board.reload();
+
+    awaitTask(m_board.store().tasks().deleteTask(task, m_board.auth()));
+    QCOMPARE(
+        m_board.store().lastError(),
+        u"Delete task failed: it holds other people's hours, which only the project's owner can delete."_s);
+    QCOMPARE(serverEntries(owner, task.id).size(), 1);
+}
+
 void InspectorTest::stopButtonOffWhileTheStopSaves()
 {
     const TaskItem task = m_board.addTask(u"Sand the door"_s);

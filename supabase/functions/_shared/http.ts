@@ -59,19 +59,29 @@ function tokenRefused(status: number): boolean {
   return status >= 400 && status < 500 && status !== 408 && status !== 429;
 }
 
+// How long the auth service may take to say whose a token is (AUTH_TIMEOUT_MS).
+const defaultAuthTimeoutMs = 10 * 1000;
+
+function authTimeoutMs(settings: Settings): number {
+  const value = Number(settings("AUTH_TIMEOUT_MS") || defaultAuthTimeoutMs);
+  return Number.isSafeInteger(value) && value > 0 ? value : defaultAuthTimeoutMs;
+}
+
 // The user whose access token came with the request, as the auth service
 // knows it. The anon key alone, or a token of a session that ended, is refused
-// (401); when the auth service itself fails, the caller is told to try again
-// later (503), not to sign in again.
+// (401); when the auth service itself fails, or does not answer in time, the
+// caller is told to try again later (503), not to sign in again.
 export async function signedInCaller(request: Request, settings: Settings): Promise<Caller> {
   const authorization = request.headers.get("Authorization") ?? "";
   if (!/^Bearer \S+$/i.test(authorization)) {
     throw new FunctionFailure(401, "unauthorized", "This request needs a signed-in user's access token");
   }
+  const deadline = AbortSignal.timeout(authTimeoutMs(settings));
   let answer: Response;
   try {
     answer = await fetch(`${required(settings, "SUPABASE_URL")}/auth/v1/user`, {
       headers: { apikey: required(settings, "SUPABASE_ANON_KEY"), Authorization: authorization },
+      signal: deadline,
     });
   } catch (error) {
     console.error("the auth service cannot be reached:", error);
@@ -103,7 +113,13 @@ function tooLarge(maxBytes: number): FunctionFailure {
 
 // The body's text, read no further than maxBytes; a body that declares more
 // is refused unread. When the signal aborts, reading stops with its reason.
-async function limitedText(request: Request, maxBytes: number, signal?: AbortSignal): Promise<string> {
+// Each piece read is first handed to hold, which may refuse it by throwing.
+async function limitedText(
+  request: Request,
+  maxBytes: number,
+  signal?: AbortSignal,
+  hold?: (bytes: number) => void,
+): Promise<string> {
   if (Number(request.headers.get("Content-Length") ?? 0) > maxBytes) {
     throw tooLarge(maxBytes);
   }
@@ -122,6 +138,12 @@ async function limitedText(request: Request, maxBytes: number, signal?: AbortSig
       if (size > maxBytes) {
         await reader.cancel();
         throw tooLarge(maxBytes);
+      }
+      try {
+        hold?.(read.value.byteLength);
+      } catch (refusal) {
+        await reader.cancel();
+        throw refusal;
       }
       chunks.push(read.value);
     }
@@ -142,8 +164,9 @@ export async function bodyObject(
   request: Request,
   maxBytes = defaultMaxBodyBytes,
   signal?: AbortSignal,
+  hold?: (bytes: number) => void,
 ): Promise<Record<string, unknown>> {
-  const text = await limitedText(request, maxBytes, signal);
+  const text = await limitedText(request, maxBytes, signal, hold);
   let body: unknown;
   try {
     body = JSON.parse(text);

@@ -63,3 +63,30 @@ Deno.test("a token the auth service refuses is a 401, an auth service that fails
     await fake.close();
   }
 });
+
+Deno.test("an auth service that does not answer in time is a 503", async () => {
+  let answer = (_: Response) => {};
+  const fake = startFake(() => new Promise<Response>((resolve) => answer = resolve));
+  try {
+    const values: Record<string, string> = {
+      SUPABASE_URL: fake.url,
+      SUPABASE_ANON_KEY: anonKey,
+      AUTH_TIMEOUT_MS: "200",
+    };
+    let ran = false;
+    const serve = serveFunction((name) => values[name], () => {
+      ran = true;
+      return Promise.resolve(Response.json({ ok: true }));
+    });
+    const answered = await answerOf(await serve(request({})));
+    assertEquals(
+      [answered.status, (answered.body as { code: string }).code],
+      [503, "server"],
+      "a stalled auth service",
+    );
+    assertEquals(ran, false, "the function ran");
+  } finally {
+    answer(new Response(null, { status: 500 }));
+    await fake.close();
+  }
+});

@@ -1,4 +1,4 @@
-import { aiRelay, callsPerUser, largestBodyBytes, largestMaxTokens } from "../vornelo-ai/relay.ts";
+import { aiRelay, bodyBytesHeld, callsPerUser, largestBodyBytes, largestMaxTokens } from "../vornelo-ai/relay.ts";
 import { ada, anonKey, answerOf, assert, assertEquals, authAnswer, type Call, request, startFake } from "./fakes.ts";
 
 // A body without end that counts the bytes the function reads of it.
@@ -389,5 +389,82 @@ Deno.test("without its allowance counter the relay forwards nothing", async () =
     } finally {
       await fake.close();
     }
+  }
+});
+
+// A body that sends its first bytes and then waits until it is ended.
+function stalledBody(): { stream: ReadableStream<Uint8Array>; read: () => number; end: () => void } {
+  let end = () => {};
+  const ended = new Promise<void>((resolve) => end = resolve);
+  let read = 0;
+  const stream = new ReadableStream<Uint8Array>({
+    async pull(controller) {
+      if (read === 0) {
+        read = 9;
+        controller.enqueue(new TextEncoder().encode('{"model":'));
+        return;
+      }
+      await ended;
+      controller.close();
+    },
+  }, { highWaterMark: 0 });
+  return { stream, read: () => read, end };
+}
+
+Deno.test("an instance holds a bounded amount of bodies at once, whoever sends them", async () => {
+  const used = new Map<string, { requests: number; tokens: number }>();
+  // Each token is an account of its own.
+  const fake = startFake((call) => {
+    if (call.path === "/auth/v1/user") {
+      const token = (call.headers.get("Authorization") ?? "").replace("Bearer ", "");
+      return Response.json({ id: `0b6c8f2e-4d1a-4c3b-9e5f-${token.padStart(12, "0")}`, email: `${token}@example.com` });
+    }
+    return allowanceAnswer(call, used) ?? Response.json({ id: "msg_1" });
+  });
+  const bodyBytes = 7 * 1024 * 1024;
+  const fitting = Math.floor(bodyBytesHeld / bodyBytes);
+  const bodies: ReturnType<typeof stalledBody>[] = [];
+  const running: Promise<Response>[] = [];
+  const call = (account: number) => {
+    const body = stalledBody();
+    bodies.push(body);
+    const sent = streamedRequest(body.stream, bodyBytes);
+    sent.headers.set("Authorization", `Bearer ${account}`);
+    return { body, answer: relay(sent) };
+  };
+  const relay = aiRelay(settingsFor(fake.url));
+  try {
+    for (let account = 1; account <= fitting; account++) {
+      running.push(call(account).answer);
+    }
+    while (bodies.some((body) => body.read() === 0)) {
+      await new Promise((resolve) => setTimeout(resolve, 5));
+    }
+    const past = call(fitting + 1);
+    const refused = await past.answer;
+    assertEquals(
+      [refused.status, refused.headers.get("Retry-After"), (await refused.json()).code],
+      [503, "5", "busy"],
+      "a call past what the instance holds",
+    );
+    assertEquals(past.body.read(), 0, "bytes read of the refused call's body");
+
+    bodies[0].end();
+    assertEquals((await running[0]).status, 400, "an ended call whose body was cut short");
+    const next = call(fitting + 2);
+    running.push(next.answer);
+    const answered = await Promise.race([
+      next.answer.then(() => "answered"),
+      new Promise((resolve) => setTimeout(() => resolve("still reading"), 300)),
+    ]);
+    assertEquals(answered, "still reading", "a call once another has ended");
+  } finally {
+    for (const body of bodies) {
+      body.end();
+    }
+    for (const answer of running) {
+      await (await answer).body?.cancel();
+    }
+    await fake.close();
   }
 });

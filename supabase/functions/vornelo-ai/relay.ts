@@ -7,7 +7,9 @@
 // and AI_TOKENS_PER_DAY tokens asked as max_tokens), shared by every instance.
 // The provider's answer comes back as it is, errors of the model included.
 // A call is answered within AI_DEADLINE_MS, before the platform cuts a
-// function that has not answered (at about 150 s).
+// function that has not answered (at about 150 s). An instance holds a bounded
+// amount of bodies at once, whoever sends them; a call past it is refused as
+// busy (503, to be sent again).
 import {
   bodyObject,
   type Caller,
@@ -30,6 +32,10 @@ const modelAliases: Record<string, string> = {
 export const largestMaxTokens = 16384;
 export const largestBodyBytes = 8 * 1024 * 1024;
 export const callsPerUser = 4;
+// The bytes of bodies one instance holds at once, whoever sends them: each
+// takes several times its size while it is read, checked and forwarded, and
+// an instance has a few hundred megabytes.
+export const bodyBytesHeld = 3 * largestBodyBytes;
 export const defaultRequestsPerDay = 200;
 export const defaultTokensPerDay = 1000000;
 
@@ -104,9 +110,34 @@ function forwardedBody(body: Record<string, unknown>): Record<string, unknown> {
   return forwarded;
 }
 
+// A call's share of the bytes the instance holds, taken as its body is read
+// (its declared length at once) and given back when the call ends; a share
+// that does not fit refuses the call, to be sent again shortly.
+class HeldBodies {
+  #held = 0;
+
+  share(): { take: (bytes: number) => void; release: () => void } {
+    let taken = 0;
+    return {
+      take: (bytes) => {
+        if (this.#held + bytes > bodyBytesHeld) {
+          throw new FunctionFailure(503, "busy", "The AI service is busy; try again in a moment", 5);
+        }
+        this.#held += bytes;
+        taken += bytes;
+      },
+      release: () => {
+        this.#held -= taken;
+        taken = 0;
+      },
+    };
+  }
+}
+
 export function aiRelay(settings: Settings): (request: Request) => Promise<Response> {
   // The calls of each user that are read or wait for the provider, in this instance of the function.
   const callsInFlight = new Map<string, number>();
+  const heldBodies = new HeldBodies();
   return serveSignedIn(settings, async (caller, request) => {
     const key = settings("ANTHROPIC_API_KEY");
     if (!key) {
@@ -120,8 +151,19 @@ export function aiRelay(settings: Settings): (request: Request) => Promise<Respo
     }
     callsInFlight.set(caller.id, running + 1);
     const deadline = AbortSignal.timeout(deadlineMs(settings));
+    const share = heldBodies.share();
     try {
-      const body = await bodyObject(request, largestBodyBytes, deadline);
+      // A declared length is held before anything is read; the bytes read past it as they come.
+      const declared = Number(request.headers.get("Content-Length") ?? 0) || 0;
+      const reserved = declared > 0 && declared <= largestBodyBytes ? declared : 0;
+      share.take(reserved);
+      let read = 0;
+      const body = await bodyObject(request, largestBodyBytes, deadline, (bytes) => {
+        read += bytes;
+        if (read > reserved) {
+          share.take(Math.min(bytes, read - reserved));
+        }
+      });
       const forwarded = forwardedBody(body);
       await takeFromAllowance(settings, caller, body.max_tokens as number, deadline);
       return await forward(settings, key, forwarded, deadline);
@@ -131,6 +173,7 @@ export function aiRelay(settings: Settings): (request: Request) => Promise<Respo
       }
       throw error;
     } finally {
+      share.release();
       const left = (callsInFlight.get(caller.id) ?? 1) - 1;
       if (left > 0) {
         callsInFlight.set(caller.id, left);

@@ -3,11 +3,14 @@
 #include "support/TestMain.h"
 #include "support/TestServer.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
+#include <QTimeZone>
 
 #include <memory>
+#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 
@@ -30,6 +33,56 @@ QStringList names(const HttpReply& select)
     return result;
 }
 
+// The bytes of an account's rows, counted anew from the data file as the
+// server counts them: 64 and its values' for each row, an invoice's lines
+// for the invoice's owner.
+qint64 deleteAccountRecountedBytes(const QString& dataFile, const QString& userId)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(dataFile.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return -1;
+    }
+    const auto firstNumber = [db](const QString& sql) {
+        sqlite3_stmt* statement = nullptr;
+        qint64 number = -1;
+        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW)
+            number = sqlite3_column_int64(statement, 0);
+        sqlite3_finalize(statement);
+        return number;
+    };
+    const auto rowSize = [db](const QString& table, const QString& alias) {
+        sqlite3_stmt* statement = nullptr;
+        QStringList parts{u"64"_s};
+        if (sqlite3_prepare_v2(db,
+                               u"SELECT name FROM pragma_table_info('%1')"_s.arg(table).toUtf8().constData(),
+                               -1, &statement, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(statement) == SQLITE_ROW)
+                parts.append(u"coalesce(length(CAST(%1.\"%2\" AS BLOB)), 0)"_s.arg(
+                    alias,
+                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)))));
+        }
+        sqlite3_finalize(statement);
+        return parts.join(u" + "_s);
+    };
+    qint64 bytes = 0;
+    const QList<std::pair<QString, QString>> owned{
+        {u"profiles"_s, u"id"_s},          {u"teams"_s, u"owner_id"_s},
+        {u"projects"_s, u"user_id"_s},     {u"tasks"_s, u"user_id"_s},
+        {u"time_entries"_s, u"user_id"_s}, {u"clients"_s, u"user_id"_s},
+        {u"trips"_s, u"user_id"_s},        {u"invoice_templates"_s, u"user_id"_s},
+        {u"invoices"_s, u"user_id"_s}};
+    for (const auto& [table, owner] : owned)
+        bytes += firstNumber(u"SELECT coalesce(sum(%1), 0) FROM %2 r WHERE r.%3 = '%4'"_s.arg(
+            rowSize(table, u"r"_s), table, owner, userId));
+    bytes += firstNumber(
+        u"SELECT coalesce(sum(%1), 0) FROM invoice_lines l JOIN invoices i ON i.id = l.invoice_id "
+        "WHERE i.user_id = '%2'"_s.arg(rowSize(u"invoice_lines"_s, u"l"_s), userId));
+    sqlite3_close(db);
+    return bytes;
+}
+
 } // namespace
 
 class DeleteAccountTest : public QObject
@@ -44,6 +97,8 @@ private slots:
     void deletesTheAccountWithItsRowsObjectsAndTeamProjects();
     void teamProjectKeepsWhatAMemberPutInIt_data();
     void teamProjectKeepsWhatAMemberPutInIt();
+    void teamRowsPassToTheTeamsOwner();
+    void twoPeopleInOneMeetingAreTwoHours();
 
 private:
     HttpReply insert(const TestUser& account, const QByteArray& table, const QJsonObject& row);
@@ -331,7 +386,7 @@ void DeleteAccountTest::teamProjectKeepsWhatAMemberPutInIt()
     };
     QCOMPARE(ownersRows(u"tasks"_s, {editorsTask, ownersTask}), 2);
     QCOMPARE(ownersRows(u"time_entries"_s, {ownersEntry, editorsEntry, editorsEntryOnOwnTask}), 3);
-    QCOMPARE(ownersRows(u"trips"_s, {billedTrip}), 1);
+    QCOMPARE(ownersRows(u"trips"_s, {billedTrip, unbilledTrip}), 2);
     QCOMPARE(m_client->get(u"invoice_entries?select=id&invoice_id=eq.%1"_s.arg(invoice), owner).rows().size(),
              3);
     QCOMPARE(m_client->get(u"invoice_trips?select=id&invoice_id=eq.%1"_s.arg(invoice), owner).rows().size(),
@@ -346,13 +401,277 @@ void DeleteAccountTest::teamProjectKeepsWhatAMemberPutInIt()
             ->get(u"time_entries?select=logged_by_user_id,logged_by_email&id=eq.%1"_s.arg(editorsEntry),
                   owner)
             .row();
-    QVERIFY(loggedByEditor.value(u"logged_by_user_id"_s).isNull());
+    QCOMPARE(loggedByEditor.value(u"logged_by_user_id"_s).toString(), editor.id);
     QCOMPARE(loggedByEditor.value(u"logged_by_email"_s).toString(), editor.email);
 
     const ServerDataFile data(m_server->dataFile());
-    QCOMPARE(data.count(u"SELECT count(*) FROM trips WHERE id = ?1"_s, unbilledTrip), 0);
     QCOMPARE(data.count(u"SELECT count(*) FROM projects WHERE id = ?1"_s, editorsProject), 0);
     QCOMPARE(data.count(u"SELECT count(*) FROM auth_users WHERE id = ?1"_s, editor.id), 0);
+}
+
+// A small agency's team at its size: what its members made in the team stays
+// the team's, with its owner, when their accounts are deleted; who did the
+// work stays written in every hour; what was theirs alone goes.
+void DeleteAccountTest::teamRowsPassToTheTeamsOwner()
+{
+    const TestUser owner = m_client->signUp(u"agency-owner@example.test"_s);
+    const TestUser first = m_client->signUp(u"agency-first@example.test"_s);
+    const TestUser second = m_client->signUp(u"agency-second@example.test"_s);
+    const TestUser viewer = m_client->signUp(u"agency-viewer@example.test"_s);
+    const QString team = m_client->post(u"teams"_s, owner, QJsonObject{{u"name"_s, u"Agency"_s}})
+                             .row()
+                             .value(u"id"_s)
+                             .toString();
+    for (const auto& [member, role] :
+         {std::pair{first, u"editor"_s}, {second, u"editor"_s}, {viewer, u"viewer"_s}}) {
+        QCOMPARE(m_client
+                     ->rpc(u"invite_team_member_by_email"_s, owner,
+                           {{u"team_id_param"_s, team},
+                            {u"invitee_email"_s, member.email},
+                            {u"member_role"_s, role}})
+                     .status,
+                 200);
+        QCOMPARE(m_client->acceptInvitation(team, member).rows().size(), 1);
+    }
+    const auto idOfRow = [&](const TestUser& user, const QString& table, const QJsonObject& row) {
+        return m_client->post(table, user, row).row().value(u"id"_s).toString();
+    };
+    // Posts the rows in batches; answers their ids in order.
+    const auto idsOfRows = [&](const TestUser& user, const QString& table, const QList<QJsonObject>& rows) {
+        QStringList ids;
+        for (qsizetype from = 0; from < rows.size(); from += 500) {
+            QJsonArray batch;
+            for (const QJsonObject& row : rows.mid(from, 500))
+                batch.append(row);
+            const HttpReply written = m_client->post(table, user, batch);
+            for (const QJsonValue& row : written.rows())
+                ids.append(row.toObject().value(u"id"_s).toString());
+        }
+        return ids;
+    };
+    const auto hour = [](const QString& task, const QString& project, int day, int at) {
+        const QDateTime start = QDateTime(QDate(2026, 9, 1), QTime(0, 0), QTimeZone::utc())
+                                    .addDays(day)
+                                    .addSecs(qint64(at) * 3600);
+        return QJsonObject{{u"task_id"_s, task},
+                           {u"project_id"_s, project},
+                           {u"started_at"_s, start.toString(Qt::ISODate)},
+                           {u"ended_at"_s, start.addSecs(3600).toString(Qt::ISODate)},
+                           {u"duration_seconds"_s, 3600}};
+    };
+
+    // The first editor's team project of 1,000 tasks and 3,000 hours, the
+    // team's client and design, and a project of its own.
+    const QString project =
+        idOfRow(first, u"projects"_s, {{u"name"_s, u"Made by the first"_s}, {u"team_id"_s, team}});
+    QList<QJsonObject> taskRows;
+    for (int n = 0; n < 1000; ++n)
+        taskRows.append({{u"project_id"_s, project}, {u"title"_s, u"Task %1"_s.arg(n)}});
+    const QStringList tasks = idsOfRows(first, u"tasks"_s, taskRows);
+    QCOMPARE(tasks.size(), 1000);
+    QList<QJsonObject> firstHours;
+    for (int n = 0; n < 3000; ++n)
+        firstHours.append(hour(tasks.at(n % 1000), project, n / 1000, n % 24));
+    QCOMPARE(idsOfRows(first, u"time_entries"_s, firstHours).size(), 3000);
+    const QString client =
+        idOfRow(first, u"clients"_s, {{u"name"_s, u"Team client"_s}, {u"team_id"_s, team}});
+    const QString design =
+        idOfRow(first, u"invoice_templates"_s, {{u"name"_s, u"Team design"_s}, {u"team_id"_s, team}});
+    const QString ownProject = idOfRow(first, u"projects"_s, {{u"name"_s, u"The first's own"_s}});
+    QVERIFY(!client.isEmpty() && !design.isEmpty() && !ownProject.isEmpty());
+
+    // The owner's 100 hours there, 20 billed on an invoice naming the team's
+    // client and design; the second editor's 20 hours starting with 20 of the
+    // owner's on the same tasks, billed on the owner's invoice beside them.
+    QList<QJsonObject> ownersHourRows;
+    for (int n = 0; n < 100; ++n)
+        ownersHourRows.append(hour(tasks.at(n), project, 10, n % 24));
+    const QStringList ownersHours = idsOfRows(owner, u"time_entries"_s, ownersHourRows);
+    QCOMPARE(ownersHours.size(), 100);
+    QList<QJsonObject> secondHourRows;
+    for (int n = 80; n < 100; ++n)
+        secondHourRows.append(hour(tasks.at(n), project, 10, n % 24));
+    const QStringList secondHours = idsOfRows(second, u"time_entries"_s, secondHourRows);
+    QCOMPARE(secondHours.size(), 20);
+    const auto bill = [&](const TestUser& user, const QString& invoice, const QStringList& entries) {
+        QJsonArray links;
+        for (const QString& entry : entries)
+            links.append(QJsonObject{{u"invoice_id"_s, invoice}, {u"time_entry_id"_s, entry}});
+        return m_client->post(u"invoice_entries"_s, user, links).status;
+    };
+    const QString ownersInvoice = idOfRow(owner, u"invoices"_s,
+                                          {{u"number"_s, u"2026-0001"_s},
+                                           {u"status"_s, u"sent"_s},
+                                           {u"client_id"_s, client},
+                                           {u"template_id"_s, design}});
+    QCOMPARE(bill(owner, ownersInvoice, ownersHours.mid(0, 20)), 201);
+    const QString meetingInvoice =
+        idOfRow(owner, u"invoices"_s, {{u"number"_s, u"2026-0002"_s}, {u"status"_s, u"sent"_s}});
+    QCOMPARE(bill(owner, meetingInvoice, ownersHours.mid(80, 20) + secondHours), 201);
+
+    // The first editor invoices the team's project, billing 50 of the owner's
+    // hours under the number of the owner's first invoice, and voids another.
+    const QString teamInvoice = idOfRow(first, u"invoices"_s,
+                                        {{u"number"_s, u"2026-0001"_s},
+                                         {u"status"_s, u"sent"_s},
+                                         {u"total"_s, 5000},
+                                         {u"team_id"_s, team},
+                                         {u"project_id"_s, project},
+                                         {u"client_id"_s, client},
+                                         {u"template_id"_s, design}});
+    QList<QJsonObject> lines;
+    for (int n = 20; n < 70; ++n)
+        lines.append({{u"invoice_id"_s, teamInvoice}, {u"task_id"_s, tasks.at(n)}, {u"title"_s, u"Task"_s}});
+    QCOMPARE(idsOfRows(first, u"invoice_lines"_s, lines).size(), 50);
+    QCOMPARE(bill(first, teamInvoice, ownersHours.mid(20, 50)), 201);
+    const QString voidInvoice =
+        idOfRow(first, u"invoices"_s, {{u"number"_s, u"2026-0002"_s}, {u"team_id"_s, team}});
+    QCOMPARE(m_client->rpc(u"void_invoice"_s, first, {{u"p_invoice_id"_s, voidInvoice}}).status, 204);
+
+    for (const TestUser& leaving : {first, second}) {
+        QCOMPARE(m_client
+                     ->sendJson("POST", "functions/v1/delete-account", leaving.bearer(),
+                                {{u"confirm"_s, confirmWord}})
+                     .status,
+                 200);
+    }
+
+    const ServerDataFile data(m_server->dataFile());
+    QCOMPARE(
+        data.count(u"SELECT count(*) FROM tasks WHERE project_id = ?1 AND user_id = (SELECT user_id FROM "
+                   "projects WHERE id = ?1)"_s,
+                   project),
+        1000);
+    QCOMPARE(m_client->get(u"projects?select=user_id&id=eq."_s + project, owner)
+                 .row()
+                 .value(u"user_id"_s)
+                 .toString(),
+             owner.id);
+    const auto hoursOf = [&](const TestUser& holder, const TestUser& worker) {
+        return data.count(u"SELECT count(*) FROM time_entries WHERE project_id = ?1 AND user_id = '%1' "
+                          "AND logged_by_user_id = '%2' AND logged_by_email = '%3'"_s.arg(
+                              holder.id, worker.id, worker.email),
+                          project);
+    };
+    QCOMPARE(hoursOf(owner, first), 3000);
+    QCOMPARE(hoursOf(owner, owner), 100);
+    const auto links = [&](const QString& invoice) {
+        return m_client->get(u"invoice_entries?select=id&invoice_id=eq."_s + invoice, owner).rows().size();
+    };
+    QCOMPARE(links(ownersInvoice), 20);
+    QCOMPARE(links(teamInvoice), 50);
+    QCOMPARE(links(meetingInvoice), 40);
+    QCOMPARE(m_client->get(u"invoice_lines?select=id&invoice_id=eq."_s + teamInvoice, owner).rows().size(),
+             50);
+    const QJsonObject ownersNow =
+        m_client->get(u"invoices?select=client_id,template_id&id=eq."_s + ownersInvoice, owner).row();
+    QCOMPARE(ownersNow.value(u"client_id"_s).toString(), client);
+    QCOMPARE(ownersNow.value(u"template_id"_s).toString(), design);
+    const QJsonObject teamNow =
+        m_client->get(u"invoices?select=user_id,number,pdf_path,status,total&id=eq."_s + teamInvoice, owner)
+            .row();
+    QCOMPARE(teamNow.value(u"user_id"_s).toString(), owner.id);
+    QCOMPARE(teamNow.value(u"number"_s).toString(), u"2026-0001"_s);
+    QCOMPARE(teamNow.value(u"total"_s).toDouble(), 5000.0);
+    QCOMPARE(
+        m_client->get(u"invoices?select=status&user_id=eq.%1&id=eq.%2"_s.arg(owner.id, voidInvoice), owner)
+            .row()
+            .value(u"status"_s)
+            .toString(),
+        u"void"_s);
+    QCOMPARE(m_client->get(u"clients?select=id&user_id=eq.%1&id=eq.%2"_s.arg(owner.id, client), owner)
+                 .rows()
+                 .size(),
+             1);
+    QCOMPARE(
+        m_client->get(u"invoice_templates?select=id&user_id=eq.%1&id=eq.%2"_s.arg(owner.id, design), owner)
+            .rows()
+            .size(),
+        1);
+    // Two people in one meeting are two hours: the second editor's stay beside the owner's.
+    QCOMPARE(hoursOf(owner, second), 20);
+    QCOMPARE(data.count(u"SELECT count(*) FROM projects WHERE id = ?1"_s, ownProject), 0);
+    QCOMPARE(data.count(u"SELECT bytes FROM account_row_bytes WHERE user_id = ?1"_s, owner.id),
+             deleteAccountRecountedBytes(m_server->dataFile(), owner.id));
+    // No change of a row changes who did its work.
+    QCOMPARE(m_client
+                 ->patch(u"time_entries?select=logged_by_user_id&id=eq."_s + secondHours.first(), owner,
+                         QJsonObject{{u"logged_by_user_id"_s, owner.id}})
+                 .row()
+                 .value(u"logged_by_user_id"_s)
+                 .toString(),
+             second.id);
+}
+
+// An editor's 20 hours that start with 20 of the owner's on the same tasks
+// (a shared meeting, logged from the calendar) stay beside them when the
+// editor's account goes, billed on the owner's invoice with them; one
+// person's hour sent twice is still refused.
+void DeleteAccountTest::twoPeopleInOneMeetingAreTwoHours()
+{
+    const TestUser owner = m_client->signUp(u"meeting-owner@example.test"_s);
+    const TestUser editor = m_client->signUp(u"meeting-editor@example.test"_s);
+    const QString team = m_client->post(u"teams"_s, owner, QJsonObject{{u"name"_s, u"Meetings"_s}})
+                             .row()
+                             .value(u"id"_s)
+                             .toString();
+    QCOMPARE(m_client
+                 ->rpc(u"invite_team_member_by_email"_s, owner,
+                       {{u"team_id_param"_s, team},
+                        {u"invitee_email"_s, editor.email},
+                        {u"member_role"_s, u"editor"_s}})
+                 .status,
+             200);
+    QCOMPARE(m_client->acceptInvitation(team, editor).rows().size(), 1);
+    const QString project =
+        m_client->post(u"projects"_s, owner, QJsonObject{{u"name"_s, u"Meetings"_s}, {u"team_id"_s, team}})
+            .row()
+            .value(u"id"_s)
+            .toString();
+    const QString task =
+        m_client
+            ->post(u"tasks"_s, owner, QJsonObject{{u"project_id"_s, project}, {u"title"_s, u"Stand-up"_s}})
+            .row()
+            .value(u"id"_s)
+            .toString();
+    const auto meetings = [&](const TestUser& user, int from, int count) {
+        QJsonArray rows;
+        for (int day = from; day < from + count; ++day)
+            rows.append(QJsonObject{
+                {u"task_id"_s, task},
+                {u"project_id"_s, project},
+                {u"started_at"_s, u"2026-11-%1T09:00:00+00:00"_s.arg(day, 2, 10, QLatin1Char('0'))},
+                {u"ended_at"_s, u"2026-11-%1T09:30:00+00:00"_s.arg(day, 2, 10, QLatin1Char('0'))},
+                {u"duration_seconds"_s, 1800}});
+        return m_client->post(u"time_entries"_s, user, rows);
+    };
+    const HttpReply ownersMeetings = meetings(owner, 1, 20);
+    const HttpReply editorsMeetings = meetings(editor, 1, 20);
+    QCOMPARE(ownersMeetings.rows().size(), 20);
+    QCOMPARE(editorsMeetings.rows().size(), 20);
+    const QString invoice =
+        m_client->post(u"invoices"_s, owner, QJsonObject{{u"number"_s, u"M-1"_s}, {u"status"_s, u"sent"_s}})
+            .row()
+            .value(u"id"_s)
+            .toString();
+    QJsonArray links;
+    for (const HttpReply* logged : {&ownersMeetings, &editorsMeetings}) {
+        for (const QJsonValue& entry : logged->rows())
+            links.append(QJsonObject{{u"invoice_id"_s, invoice},
+                                     {u"time_entry_id"_s, entry.toObject().value(u"id"_s)}});
+    }
+    QCOMPARE(m_client->post(u"invoice_entries"_s, owner, links).status, 201);
+
+    QCOMPARE(
+        m_client
+            ->sendJson("POST", "functions/v1/delete-account", editor.bearer(), {{u"confirm"_s, confirmWord}})
+            .status,
+        200);
+    QCOMPARE(m_client->get(u"time_entries?select=id&task_id=eq."_s + task, owner).rows().size(), 40);
+    QCOMPARE(m_client->get(u"invoice_entries?select=id&invoice_id=eq."_s + invoice, owner).rows().size(), 40);
+    const HttpReply twice = meetings(owner, 1, 1);
+    QCOMPARE(twice.status, 409);
+    QCOMPARE(twice.code(), u"23505"_s);
 }
 
 VORNELO_TEST_GUILESS_MAIN(DeleteAccountTest)

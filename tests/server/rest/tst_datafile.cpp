@@ -200,6 +200,7 @@ private slots:
     void stampsRiseThroughAKill();
     void freePagesGivenBackAtALaterStart();
     void upgradeNeedsNoRoomInTheTemporaryFolder();
+    void earlierEntriesGetTheirAuthors();
     void everyReferenceLeadsAnIndex_data();
     void everyReferenceLeadsAnIndex();
 };
@@ -610,6 +611,72 @@ void TestDataFile::upgradeNeedsNoRoomInTheTemporaryFolder()
 
 // Deleting a row finds the rows that refer to it through an index, in a new
 // file and in one carried forward.
+// Time entries of the earlier release, 10,000 of them: 4,000 with their
+// author, 3,000 without one, and 3,000 that an earlier account deletion gave
+// the project's owner, naming only their former author's address.
+void TestDataFile::earlierEntriesGetTheirAuthors()
+{
+    TestServer server;
+    const QByteArray entries = QByteArray(dataFileEarlierRelease) + R"sql(
+CREATE TABLE time_entries (
+    id uuid NOT NULL PRIMARY KEY,
+    user_id uuid NOT NULL REFERENCES auth_users(id) ON DELETE CASCADE,
+    task_id uuid NOT NULL REFERENCES tasks(id) ON DELETE CASCADE,
+    project_id uuid NOT NULL REFERENCES projects(id) ON DELETE CASCADE,
+    started_at timestamptz NOT NULL,
+    ended_at timestamptz NOT NULL,
+    duration_seconds bigint NOT NULL DEFAULT 0,
+    logged_by_user_id uuid REFERENCES auth_users(id) ON DELETE SET NULL,
+    logged_by_email text,
+    created_at timestamptz NOT NULL,
+    updated_at timestamptz NOT NULL,
+    UNIQUE (user_id, task_id, started_at)
+);
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000)
+INSERT INTO time_entries (id, user_id, task_id, project_id, started_at, ended_at, duration_seconds,
+                          logged_by_user_id, logged_by_email, created_at, updated_at)
+SELECT printf('0c0c0c0c-0000-4000-8000-%012d', i), '0b0b0b0b-0000-4000-8000-000000000001',
+       '0b0b0b0b-0000-4000-8000-000000000003', '0b0b0b0b-0000-4000-8000-000000000002',
+       strftime('%Y-%m-%dT%H:%M:%S+00:00', '2026-01-01', '+' || i || ' hours'),
+       strftime('%Y-%m-%dT%H:%M:%S+00:00', '2026-01-01', '+' || i || ' hours', '+30 minutes'), 1800,
+       CASE WHEN i <= 4000 THEN '0b0b0b0b-0000-4000-8000-000000000001' END,
+       CASE WHEN i <= 4000 THEN 'earlier@example.com' WHEN i > 7000 THEN 'Former@Example.com' END,
+       '2026-01-05T09:00:00.000000+00:00', '2026-01-05T09:00:00.000000+00:00'
+FROM n;
+)sql";
+    QVERIFY(dataFileRun(server.dataFile(), entries.constData()).isEmpty());
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    server.stop();
+
+    QCOMPARE(
+        dataFileRun(server.dataFile(),
+                    "SELECT count(*) FROM time_entries WHERE logged_by_user_id = "
+                    "'0b0b0b0b-0000-4000-8000-000000000001' AND logged_by_email = 'earlier@example.com'"),
+        QStringList{u"7000"_s});
+    QCOMPARE(
+        dataFileRun(server.dataFile(),
+                    "SELECT count(*) || ' ' || count(DISTINCT logged_by_user_id) FROM time_entries "
+                    "WHERE logged_by_email = 'Former@Example.com' AND user_id = "
+                    "'0b0b0b0b-0000-4000-8000-000000000001' AND logged_by_user_id NOT IN (SELECT id FROM "
+                    "auth_users)"),
+        QStringList{u"3000 1"_s});
+    // The key is the author's: the owner logs the start of the former author's hour, not its own twice.
+    const auto again = [&](const char* source) {
+        return dataFileRun(
+            server.dataFile(),
+            (QByteArray("INSERT INTO time_entries (id, user_id, task_id, project_id, started_at, "
+                        "ended_at, created_at, updated_at) SELECT id || '-again', user_id, task_id, "
+                        "project_id, started_at, ended_at, created_at, updated_at FROM time_entries "
+                        "WHERE id = '") +
+             source + "'")
+                .constData());
+    };
+    QCOMPARE(again("0c0c0c0c-0000-4000-8000-000000009000"), QStringList());
+    const QStringList twice = again("0c0c0c0c-0000-4000-8000-000000000010");
+    QVERIFY2(twice.value(0).contains(u"UNIQUE"_s), qPrintable(twice.join(u' ')));
+    QCOMPARE(dataFileRun(server.dataFile(), "PRAGMA foreign_key_check"), QStringList());
+}
+
 void TestDataFile::everyReferenceLeadsAnIndex_data()
 {
     QTest::addColumn<bool>("earlierRelease");

@@ -41,6 +41,8 @@ private slots:
     void invoiceNumbers();
     void voidingReleasesEntriesAndTrips();
     void deletingCascades();
+    void deletionsKeepBilledAndOthersHours_data();
+    void deletionsKeepBilledAndOthersHours();
 
 private:
     QString insertId(const QString& table, const TestUser& user, const QJsonObject& row);
@@ -789,6 +791,96 @@ void TestRestTeams::deletingCascades()
                  .rows()
                  .size(),
              0);
+}
+
+void TestRestTeams::deletionsKeepBilledAndOthersHours_data()
+{
+    QTest::addColumn<QString>("loggers");  // who logs an hour on the task, in order
+    QTest::addColumn<bool>("firstBilled"); // the first hour on the owner's invoice
+    QTest::addColumn<QString>("deleter");
+    QTest::addColumn<QString>("target"); // the task, the first hour or the project
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("kept"); // what the refusal names
+
+    QTest::newRow("an editor's task with the owner's hour")
+        << QStringLiteral("editor owner") << false << QStringLiteral("editor") << QStringLiteral("task")
+        << 403 << QStringLiteral("42501") << QStringLiteral("others_hours_kept");
+    QTest::newRow("an editor's task with a billed hour")
+        << QStringLiteral("editor") << true << QStringLiteral("editor") << QStringLiteral("task") << 409
+        << QStringLiteral("23503") << QStringLiteral("billed_hours_kept");
+    QTest::newRow("an editor's billed hour")
+        << QStringLiteral("editor") << true << QStringLiteral("editor") << QStringLiteral("entry") << 409
+        << QStringLiteral("23503") << QStringLiteral("billed_hours_kept");
+    QTest::newRow("a project with a billed hour")
+        << QStringLiteral("owner editor") << true << QStringLiteral("owner") << QStringLiteral("project")
+        << 409 << QStringLiteral("23503") << QStringLiteral("billed_hours_kept");
+    QTest::newRow("an editor's task with its own hours")
+        << QStringLiteral("editor editor") << false << QStringLiteral("editor") << QStringLiteral("task")
+        << 200 << QStringLiteral("") << QStringLiteral("");
+    QTest::newRow("the owner deletes a task with an editor's hours")
+        << QStringLiteral("editor owner") << false << QStringLiteral("owner") << QStringLiteral("task") << 200
+        << QStringLiteral("") << QStringLiteral("");
+    QTest::newRow("the owner deletes a project with an editor's hours")
+        << QStringLiteral("editor owner") << false << QStringLiteral("owner") << QStringLiteral("project")
+        << 200 << QStringLiteral("") << QStringLiteral("");
+}
+
+// Deleting a task, an hour or a project takes only the hours the caller may
+// delete: never one on an invoice, and another's only with the project's owner.
+void TestRestTeams::deletionsKeepBilledAndOthersHours()
+{
+    QFETCH(QString, loggers);
+    QFETCH(bool, firstBilled);
+    QFETCH(QString, deleter);
+    QFETCH(QString, target);
+    QFETCH(int, status);
+    QFETCH(QString, code);
+    QFETCH(QString, kept);
+
+    const QString project = insertId(
+        QStringLiteral("projects"), m_owner,
+        {{QStringLiteral("name"), QStringLiteral("Kept hours")}, {QStringLiteral("team_id"), m_team}});
+    const QString task = insertId(
+        QStringLiteral("tasks"), m_editor,
+        {{QStringLiteral("project_id"), project}, {QStringLiteral("title"), QStringLiteral("Shared")}});
+    QStringList hours;
+    int hour = 8;
+    for (const QString& logger : loggers.split(QLatin1Char(' '))) {
+        hours.append(insertId(QStringLiteral("time_entries"), user(logger),
+                              {{QStringLiteral("task_id"), task},
+                               {QStringLiteral("project_id"), project},
+                               {QStringLiteral("started_at"),
+                                QStringLiteral("2026-11-04T%1:00:00Z").arg(hour, 2, 10, QLatin1Char('0'))},
+                               {QStringLiteral("ended_at"),
+                                QStringLiteral("2026-11-04T%1:30:00Z").arg(hour, 2, 10, QLatin1Char('0'))},
+                               {QStringLiteral("duration_seconds"), 1800}}));
+        ++hour;
+    }
+    if (firstBilled) {
+        const QString invoice = insertId(
+            QStringLiteral("invoices"), m_owner,
+            {{QStringLiteral("number"), QStringLiteral("K-") + QLatin1String(QTest::currentDataTag())}});
+        QCOMPARE(m_client
+                     ->post(QStringLiteral("invoice_entries"), m_owner,
+                            QJsonObject{{QStringLiteral("invoice_id"), invoice},
+                                        {QStringLiteral("time_entry_id"), hours.first()}})
+                     .status,
+                 201);
+    }
+
+    const QString path = target == QStringLiteral("task") ? QStringLiteral("tasks?id=eq.") + task
+                         : target == QStringLiteral("entry")
+                             ? QStringLiteral("time_entries?id=eq.") + hours.first()
+                             : QStringLiteral("projects?id=eq.") + project;
+    const HttpReply deleted = m_client->remove(path, user(deleter));
+    QCOMPARE(deleted.status, status);
+    QCOMPARE(deleted.code(), code);
+    if (!kept.isEmpty())
+        QVERIFY2(deleted.message().startsWith(kept), qPrintable(deleted.message()));
+    const int left =
+        m_client->get(QStringLiteral("time_entries?select=id&task_id=eq.") + task, m_owner).rows().size();
+    QCOMPARE(left, status == 200 ? 0 : int(hours.size()));
 }
 
 VORNELO_TEST_GUILESS_MAIN(TestRestTeams)
