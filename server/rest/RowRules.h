@@ -67,6 +67,11 @@ struct Policy
     // every insert, gets the caller's id and e-mail address from its token.
     QString writerIdColumn;
     QString writerEmailColumn;
+    // The column that names who runs the row's timer, and the column of its
+    // start: a write that sets the start records the caller as the runner
+    // (none when it clears the start), and no write sets the runner otherwise.
+    QString runnerColumn;
+    QString runStartColumn;
     // The column that shows the e-mail address of the account in user_id: a
     // new row gets it from the account, and no write sets it otherwise.
     QString accountEmailColumn;

@@ -199,8 +199,16 @@ QString TeamArea::message(InviteOutcome outcome, const QString& email)
         return team("inviteNoAccount");
     case InviteOutcome::notAllowed:
         return team("inviteNotAllowed");
+    case InviteOutcome::ownerOnly:
+        return team("inviteOwnerOnly");
     case InviteOutcome::teamFull:
         return team("inviteTeamFull");
+    case InviteOutcome::declinedBefore:
+        return withAddress("inviteDeclinedBefore");
+    case InviteOutcome::tooManyOpen:
+        return team("inviteTooManyOpen");
+    case InviteOutcome::inviteeTooMany:
+        return withAddress("inviteeTooManyOpen");
     case InviteOutcome::unavailable:
         return team("inviteUnavailable");
     case InviteOutcome::invalidEmail:
@@ -216,6 +224,22 @@ TeamArea::InviteOutcome TeamArea::outcomeFrom(const std::exception_ptr& error)
     try {
         std::rethrow_exception(error);
     } catch (const SupabaseError& failure) {
+        // Each refusal by its own reason, which the backends name in their
+        // message beside the code: a check (23514) refuses for several.
+        const auto says = [&](const QString& words) {
+            return failure.kind() == SupabaseError::Kind::httpStatus &&
+                   failure.body().contains(words, Qt::CaseInsensitive);
+        };
+        if (says(u"member limit"_s))
+            return InviteOutcome::teamFull;
+        if (says(u"declined your invitations"_s))
+            return InviteOutcome::declinedBefore;
+        if (says(u"invitations of this account wait"_s))
+            return InviteOutcome::tooManyOpen;
+        if (says(u"open invitations"_s))
+            return InviteOutcome::inviteeTooMany;
+        if (says(u"owners can invite owners"_s))
+            return InviteOutcome::ownerOnly;
         if (const std::optional<QString> code = Supabase::errorCode(failure)) {
             if (*code == u"42501"_s)
                 return InviteOutcome::notAllowed;
@@ -224,9 +248,6 @@ TeamArea::InviteOutcome TeamArea::outcomeFrom(const std::exception_ptr& error)
             if (*code == u"PGRST202"_s || *code == u"42883"_s)
                 return InviteOutcome::unavailable;
         }
-        if (failure.kind() == SupabaseError::Kind::httpStatus &&
-            failure.body().contains(u"member limit"_s, Qt::CaseInsensitive))
-            return InviteOutcome::teamFull;
     } catch (...) {
     }
     return InviteOutcome::failed;

@@ -34,7 +34,8 @@ void DescriptionAutosave::flush()
     TaskPatch patch;
     patch.description =
         pending.text.isEmpty() ? Json::Nullable<QString>(nullptr) : Json::Nullable<QString>(pending.text);
-    m_store.tasks().updateTaskFields(pending.task, patch, m_auth);
+    emit sent(pending.task.id, pending.text);
+    m_store.tasks().saveSeenTaskText(pending.task, patch, m_auth);
 }
 
 #include "moc_DescriptionAutosave.cpp"

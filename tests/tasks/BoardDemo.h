@@ -72,6 +72,10 @@ inline void fill(AppStore& store)
     TaskItem admin = demoTask(QStringLiteral("t-invoice"), QStringLiteral("Send the November invoice"), 3);
     admin.attachments->category = TaskCategory::admin;
     admin.hourly_rate = 60;
+    // A teammate's timer runs on it: the row says whose, and offers no button.
+    admin.status = TaskStatus::inProgress;
+    admin.started_at = TaskSamples::isoText(now.addSecs(-8 * 60));
+    admin.started_by = mate.user_id;
 
     TaskItem done = demoTask(QStringLiteral("t-kickoff"), QStringLiteral("Kick-off meeting"), 4);
     done.status = TaskStatus::completed;
