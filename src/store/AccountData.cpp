@@ -205,8 +205,11 @@ QCoro::Task<void> AccountData::loadTeams(AuthStore& auth)
         for (const TeamMember& member : members)
             byTeam[member.team_id].append(member);
         const QStringList left = teamsLeft(auth.userId().value_or(QString()), byTeam);
-        m_teams = std::move(found);
-        m_membersByTeam = std::move(byTeam);
+        // Read again at every pass of the safety poll: told only when changed.
+        if (found != teams())
+            m_teams = std::move(found);
+        if (byTeam != membersByTeam())
+            m_membersByTeam = std::move(byTeam);
         if (!left.isEmpty()) {
             // The team's projects go at the reload; the window says why.
             m_store.setLastError(

@@ -135,8 +135,8 @@ private slots:
                  TeamArea::InviteOutcome::notAllowed);
         QCOMPARE(inviteAs(outsider, team.id, third.email, TeamRole::viewer),
                  TeamArea::InviteOutcome::notAllowed);
-        QCOMPARE(inviteAs(editor, team.id, third.email, TeamRole::owner),
-                 TeamArea::InviteOutcome::notAllowed);
+        // The editor is told what is refused: an owner, not an invitation.
+        QCOMPARE(inviteAs(editor, team.id, third.email, TeamRole::owner), TeamArea::InviteOutcome::ownerOnly);
         QCOMPARE(inviteAs(editor, team.id, third.email, TeamRole::viewer), TeamArea::InviteOutcome::sent);
 
         // The owner's store sees the invitation the editor made, by its

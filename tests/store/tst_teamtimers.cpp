@@ -8,6 +8,7 @@
 #include "store/TimerStore.h"
 #include "support/TestClock.h"
 #include "support/TestMain.h"
+#include "teams/HeatmapDays.h"
 #include "teams/TeamActivityFigures.h"
 #include "teams/TeamWorkRows.h"
 #include "text/FeatureTexts.h"
@@ -263,7 +264,8 @@ void TeamTimersTest::leavingTheTeamKeepsTheRunningTime_data()
 void TeamTimersTest::leavingTheTeamKeepsTheRunningTime()
 {
     QFETCH(QString, how);
-    const TaskItem started = awaitTask(editor().tasks().startTimer(m_editorTask, *m_editorAuth)).value();
+    // The editor runs the owner's task, which only the team lets them reach.
+    const TaskItem started = awaitTask(editor().tasks().startTimer(m_ownerTask, *m_editorAuth)).value();
     const QueryItems membership{{u"team_id"_s, u"eq."_s + m_team.id}, {u"user_id"_s, u"eq."_s + m_editor.id}};
     if (how == u"removed"_s)
         awaitTask(Supabase::shared().deleteFrom(u"team_members"_s, ownerUser().token, membership));
@@ -274,10 +276,10 @@ void TeamTimersTest::leavingTheTeamKeepsTheRunningTime()
                                                         QJsonObject{{u"role"_s, u"viewer"_s}}));
 
     // The team stopped the run and wrote it as the editor's.
-    const TaskItem row = rowOf(m_editorTask);
+    const TaskItem row = rowOf(m_ownerTask);
     QCOMPARE(row.status, TaskStatus::notStarted);
     QVERIFY(!row.started_at && !row.started_by);
-    const QList<TimeEntry> entries = entriesOf(m_editorTask);
+    const QList<TimeEntry> entries = entriesOf(m_ownerTask);
     QCOMPARE(entries.size(), 1);
     QCOMPARE(entries.first().user_id, m_editor.id);
     QCOMPARE(entries.first().logged_by_user_id, m_editor.id);
@@ -286,8 +288,8 @@ void TeamTimersTest::leavingTheTeamKeepsTheRunningTime()
     QCOMPARE(row.time_spent_seconds, entries.first().duration_seconds);
 
     // The editor's Stop, pressed before the window heard of it: a viewer
-    // finds the run ended; one who is out of the team is told why nothing
-    // more was stopped.
+    // finds the run ended; one who is out of the team, and can no longer
+    // reach the task, is told why nothing more was stopped.
     const std::optional<TaskItem> stopped = awaitTask(editor().tasks().stopTimer(started, *m_editorAuth));
     if (how == u"viewer"_s) {
         QCOMPARE(stopped.value().status, TaskStatus::notStarted);
@@ -297,8 +299,12 @@ void TeamTimersTest::leavingTheTeamKeepsTheRunningTime()
         const QString expected =
             teamWorkText(u"timerNoLongerYours"_s, Loc::currentCode()).replace(u"{task}"_s, started.title);
         QCOMPARE(editor().lastError().value_or(QString()), expected);
+        // The next read of the teams says why the team's project went.
+        awaitTask(editor().account().loadTeams(*m_editorAuth));
+        QCOMPARE(editor().lastError().value_or(QString()),
+                 teamWorkText(u"leftTeam"_s, Loc::currentCode()).replace(u"{team}"_s, m_team.name));
     }
-    QCOMPARE(entriesOf(m_editorTask).size(), 1);
+    QCOMPARE(entriesOf(m_ownerTask).size(), 1);
 }
 
 // The dashboard and the heatmap read the team's rows over their whole

@@ -66,7 +66,7 @@ QList<TimeEntry> entriesOf(const QList<Work>& work)
     return entries;
 }
 
-QDateTime at(const QString& iso)
+QDateTime workFactsAt(const QString& iso)
 {
     return QDateTime::fromString(iso, Qt::ISODate);
 }
@@ -151,8 +151,8 @@ private slots:
         QFETCH(QStringList, lastTitles);
         QFETCH(qint64, todayMinutes);
 
-        const StandupFacts facts = standupFacts(entriesOf(work), fixtureTasks(), fixtureProjects(), at(now),
-                                                QTimeZone(zone.toLatin1()));
+        const StandupFacts facts = standupFacts(entriesOf(work), fixtureTasks(), fixtureProjects(),
+                                                workFactsAt(now), QTimeZone(zone.toLatin1()));
         QCOMPARE(facts.lastWorkday.has_value(), !lastWorkday.isEmpty());
         if (facts.lastWorkday) {
             QCOMPARE(facts.lastWorkday->date, lastWorkday);
@@ -179,8 +179,9 @@ private slots:
         urgent.started_at = u"2026-03-30T06:58:30.5Z"_s;
         tasks.append(urgent);
 
-        const StandupFacts facts = standupFacts({}, tasks, fixtureProjects(), at(u"2026-03-30T07:00:00Z"_s),
-                                                QTimeZone("Europe/Amsterdam"));
+        const StandupFacts facts =
+            standupFacts({}, tasks, fixtureProjects(), workFactsAt(u"2026-03-30T07:00:00Z"_s),
+                         QTimeZone("Europe/Amsterdam"));
         const QList<PlannedItem> expected = {
             {u"Footer"_s, u"Website"_s, u"2026-03-27"_s, true, false},
             {u"Header"_s, u"Website"_s, u"2026-03-30"_s, false, false},
@@ -203,8 +204,9 @@ private slots:
         };
         QList<TaskItem> tasks = fixtureTasks();
         tasks[1].due_date = u"2026-03-01"_s;
-        const RecapFacts facts = recapFacts(entriesOf(work), tasks, fixtureProjects(), 50, u"EUR"_s,
-                                            at(u"2026-03-30T07:00:00Z"_s), QTimeZone("Europe/Amsterdam"));
+        const RecapFacts facts =
+            recapFacts(entriesOf(work), tasks, fixtureProjects(), 50, u"EUR"_s,
+                       workFactsAt(u"2026-03-30T07:00:00Z"_s), QTimeZone("Europe/Amsterdam"));
         QCOMPARE(facts.from, u"2026-03-23"_s);
         QCOMPARE(facts.to, u"2026-03-30"_s);
         QCOMPARE(facts.totalMinutes, 240);
