@@ -221,6 +221,21 @@ private slots:
         QVERIFY(!store().lastError());
     }
 
+    // Declined twice, the inviter is told that, not that the team is full.
+    void declinesStopTheInviterAndSaySo()
+    {
+        const TestUser owner = StoreFixture::newUser(u"owner"_s);
+        const Team team = StoreFixture::insertTeam(owner, u"Studio"_s);
+        for (int round = 0; round < 2; ++round) {
+            QCOMPARE(inviteAs(owner, team.id, m_fx.me().email, TeamRole::viewer),
+                     TeamArea::InviteOutcome::sent);
+            awaitTask(store().account().loadTeams(m_fx.auth()));
+            QVERIFY(awaitTask(store().teams().declineInvitation(team.id, m_fx.auth())));
+        }
+        QCOMPARE(inviteAs(owner, team.id, m_fx.me().email, TeamRole::viewer),
+                 TeamArea::InviteOutcome::declinedBefore);
+    }
+
     void onlyTheInviteeAccepts_data()
     {
         QTest::addColumn<bool>("byOwner");
