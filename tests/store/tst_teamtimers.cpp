@@ -53,14 +53,6 @@ private:
     {
         return awaitTask(TaskArea::fetchTask(task.id, m_fx.me().token)).value();
     }
-    std::optional<TaskItem> held(AppStore& store, const TaskItem& task) const
-    {
-        for (const TaskItem& each : store.tasks().tasksByProject().value(task.project_id)) {
-            if (each.id == task.id)
-                return each;
-        }
-        return std::nullopt;
-    }
     void reloadBoth()
     {
         awaitTask(owner().sync().refreshAll(m_fx.auth()));
@@ -116,7 +108,7 @@ void TeamTimersTest::eachSeesOnlyTheirOwnTimer()
     reloadBoth();
 
     // The owner sees the editor's task run, and whose run it is, but no timer of her own.
-    const TaskItem seen = held(owner(), m_editorTask).value();
+    const TaskItem seen = StoreFixture::heldTask(owner(), m_editorTask).value();
     QCOMPARE(seen.status, TaskStatus::inProgress);
     QCOMPARE(seen.started_by, m_editor.id);
     QVERIFY(!owner().tasks().runningTask());
@@ -126,7 +118,7 @@ void TeamTimersTest::eachSeesOnlyTheirOwnTimer()
     // The editor's bar and window show the editor's own.
     QCOMPARE(editor().tasks().runningTask().value().id, m_editorTask.id);
     QCOMPARE(m_editorTimer.activeTaskId(), m_editorTask.id);
-    QVERIFY(!editor().tasks().othersRunner(held(editor(), m_editorTask).value()));
+    QVERIFY(!editor().tasks().othersRunner(StoreFixture::heldTask(editor(), m_editorTask).value()));
 
     // Both run timers at once; each store shows its own.
     QVERIFY(awaitTask(owner().tasks().startTimer(m_ownerTask, m_fx.auth())));
@@ -156,7 +148,7 @@ void TeamTimersTest::actionsLeaveAnotherMembersRun()
     const TaskItem started = awaitTask(editor().tasks().startTimer(m_editorTask, *m_editorAuth)).value();
     m_clock->advance(3043);
     awaitTask(owner().sync().refreshAll(m_fx.auth()));
-    const TaskItem seen = held(owner(), m_editorTask).value();
+    const TaskItem seen = StoreFixture::heldTask(owner(), m_editorTask).value();
     AuthStore& auth = m_fx.auth();
 
     if (action == u"start"_s)
@@ -190,7 +182,8 @@ void TeamTimersTest::actionsLeaveAnotherMembersRun()
     // The editor's own stop books the whole run as the editor's.
     awaitTask(editor().sync().refreshAll(*m_editorAuth));
     m_clock->advance(7);
-    QVERIFY(awaitTask(editor().tasks().stopTimer(held(editor(), m_editorTask).value(), *m_editorAuth)));
+    QVERIFY(awaitTask(
+        editor().tasks().stopTimer(StoreFixture::heldTask(editor(), m_editorTask).value(), *m_editorAuth)));
     const QList<TimeEntry> entries = entriesOf(m_editorTask);
     QCOMPARE(entries.size(), 1);
     QCOMPARE(entries.first().user_id, m_editor.id);
@@ -237,20 +230,20 @@ void TeamTimersTest::feedKeepsToTheTasksAMemberSees()
 {
     // The owner's task is not the editor's and not assigned to them: a
     // reload leaves it out of the editor's lists, and so does the feed.
-    QVERIFY(!held(editor(), m_ownerTask));
+    QVERIFY(!StoreFixture::heldTask(editor(), m_ownerTask));
     TaskItem changed = rowOf(m_ownerTask);
     changed.title = u"Changed by the owner"_s;
     editor().sync().applyRealtimeChange(RealtimeClient::Change::taskUpdated(changed));
-    QVERIFY(!held(editor(), m_ownerTask));
+    QVERIFY(!StoreFixture::heldTask(editor(), m_ownerTask));
 
     // Assigned to the editor, it is shown; unassigned again, it goes.
     TaskItem assigned = changed;
     assigned.attachments =
         TaskAttachments{QList<TaskAssignee>{{m_editor.id, m_editor.email}}, {}, {}, {}, {}};
     editor().sync().applyRealtimeChange(RealtimeClient::Change::taskUpdated(assigned));
-    QVERIFY(held(editor(), m_ownerTask));
+    QVERIFY(StoreFixture::heldTask(editor(), m_ownerTask));
     editor().sync().applyRealtimeChange(RealtimeClient::Change::taskUpdated(changed));
-    QVERIFY(!held(editor(), m_ownerTask));
+    QVERIFY(!StoreFixture::heldTask(editor(), m_ownerTask));
 }
 
 void TeamTimersTest::leavingTheTeamKeepsTheRunningTime_data()
@@ -320,7 +313,7 @@ void TeamTimersTest::teamFiguresAreTheSameForEveryMember()
     StoreFixture::insertEntry(ownerUser(), m_ownerTask, now.addDays(-90), 14400);
     reloadBoth();
     // The editor's store holds neither the owner's task nor its entries.
-    QVERIFY(!held(editor(), m_ownerTask));
+    QVERIFY(!StoreFixture::heldTask(editor(), m_ownerTask));
 
     const ActivityMoment moment = ActivityMoment::current();
     const QDateTime weekStart = moment.startOfDay(now.addDays(-8));
@@ -355,7 +348,7 @@ void TeamTimersTest::refusedWritesSaySoAndShowTheStoredRow()
         u"team_members"_s, ownerUser().token,
         {{u"team_id"_s, u"eq."_s + m_team.id}, {u"user_id"_s, u"eq."_s + m_editor.id}},
         QJsonObject{{u"role"_s, u"viewer"_s}}));
-    const TaskItem shown = held(editor(), m_editorTask).value();
+    const TaskItem shown = StoreFixture::heldTask(editor(), m_editorTask).value();
     TaskPatch retitle;
     retitle.title = u"Retitled by a viewer"_s;
     for (int round = 0; round < 2; ++round) {
@@ -366,7 +359,7 @@ void TeamTimersTest::refusedWritesSaySoAndShowTheStoredRow()
             awaitTask(editor().tasks().saveSeenTaskText(shown, retitle, *m_editorAuth));
         QCOMPARE(editor().lastError().value_or(QString()),
                  teamWorkText(u"writeRefused"_s, Loc::currentCode()));
-        QCOMPARE(held(editor(), m_editorTask).value().title, m_editorTask.title);
+        QCOMPARE(StoreFixture::heldTask(editor(), m_editorTask).value().title, m_editorTask.title);
     }
     QCOMPARE(rowOf(m_editorTask).title, m_editorTask.title);
 
@@ -383,11 +376,11 @@ void TeamTimersTest::refusedWritesSaySoAndShowTheStoredRow()
 // by the other. Theirs is saved, and the other text is shown, not lost.
 void TeamTimersTest::textSavedOverAnUnseenChangeKeepsBoth()
 {
-    const TaskItem seenByOwner = held(owner(), m_editorTask).value();
+    const TaskItem seenByOwner = StoreFixture::heldTask(owner(), m_editorTask).value();
     TaskPatch editorsText;
     editorsText.description = Json::Nullable<QString>(u"The editor's notes"_s);
-    awaitTask(
-        editor().tasks().saveSeenTaskText(held(editor(), m_editorTask).value(), editorsText, *m_editorAuth));
+    awaitTask(editor().tasks().saveSeenTaskText(StoreFixture::heldTask(editor(), m_editorTask).value(),
+                                                editorsText, *m_editorAuth));
     QVERIFY(!editor().lastError());
 
     TaskPatch ownersText;

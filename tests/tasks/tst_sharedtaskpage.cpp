@@ -113,14 +113,6 @@ private slots:
 private:
     void fields();
     TaskItem serverRow() const { return awaitTask(TaskArea::fetchTask(m_task.id, m_fx.me().token)).value(); }
-    std::optional<TaskItem> held(AppStore& store) const
-    {
-        for (const TaskItem& task : store.tasks().tasksByProject().value(m_task.project_id)) {
-            if (task.id == m_task.id)
-                return task;
-        }
-        return std::nullopt;
-    }
 
     StoreFixture m_fx;
     TestUser m_editor;
@@ -197,7 +189,7 @@ void SharedTaskPageTest::fieldNotBeingEditedTakesTheTeammatesText()
     QTRY_VERIFY(!m_owner->showsPage());
     sharedFieldType(editors, field, u"Basket, delivery slot and payment"_s);
     sharedFieldCommit(editors, field);
-    QTRY_COMPARE(sharedFieldStored(held(m_owner->store).value(), field),
+    QTRY_COMPARE(sharedFieldStored(StoreFixture::heldTask(m_owner->store, m_task).value(), field),
                  u"Basket, delivery slot and payment"_s);
     m_owner->open(m_task);
     QVERIFY(m_owner->showsPage());
@@ -232,7 +224,8 @@ void SharedTaskPageTest::saveOverAnUnseenTextKeepsBoth()
     sharedFieldType(owners, field, u"Owner's text"_s);
     m_owner->store.sync().applyRealtimeChange(RealtimeClient::Change::taskUpdated(editorsRow));
     QCOMPARE(sharedFieldShown(owners, field), u"Owner's text"_s);
-    QCOMPARE(sharedFieldStored(held(m_owner->store).value(), field), u"Editor's text"_s);
+    QCOMPARE(sharedFieldStored(StoreFixture::heldTask(m_owner->store, m_task).value(), field),
+             u"Editor's text"_s);
 
     sharedFieldCommit(owners, field);
     QTRY_COMPARE(sharedFieldStored(serverRow(), field), u"Owner's text"_s);
