@@ -24,6 +24,12 @@ void DescriptionAutosave::edited(const TaskItem& task, const QString& text)
     m_wait.start();
 }
 
+void DescriptionAutosave::seen(const TaskItem& task)
+{
+    if (m_pending && m_pending->task.id == task.id)
+        m_pending->task = task;
+}
+
 void DescriptionAutosave::flush()
 {
     m_wait.stop();

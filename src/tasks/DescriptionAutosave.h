@@ -26,6 +26,8 @@ public:
     // The user changed the text of the task's description; `seen` is the
     // task as the user last saw it, over which the text is saved.
     void edited(const TaskItem& seen, const QString& text);
+    // The user has seen this row of the task since: a waiting save goes over it.
+    void seen(const TaskItem& task);
     // Sends the waiting save now.
     void flush();
     bool isWaiting() const { return m_pending.has_value(); }

@@ -109,6 +109,8 @@ private slots:
     void fieldNotBeingEditedTakesTheTeammatesText();
     void saveOverAnUnseenTextKeepsBoth_data() { fields(); }
     void saveOverAnUnseenTextKeepsBoth();
+    void ownSaveIsNotTakenForATeammates_data() { fields(); }
+    void ownSaveIsNotTakenForATeammates();
 
 private:
     void fields();
@@ -238,6 +240,33 @@ void SharedTaskPageTest::saveOverAnUnseenTextKeepsBoth()
     QCOMPARE(sharedFieldShown(owners, field), u"Owner's text"_s);
     QTRY_COMPARE(sharedFieldShown(editors, field), u"Owner's text"_s);
     QVERIFY(m_editorSide->banner.isHidden());
+}
+
+// The owner's save goes out and the owner types on before its answer is
+// back: the answer is the owner's own text, so the next save goes over it
+// without a word of a teammate.
+void SharedTaskPageTest::ownSaveIsNotTakenForATeammates()
+{
+    QFETCH(SharedField, field);
+    TaskDetailView& owners = m_owner->page();
+
+    sharedFieldType(owners, field, u"Basket and slot"_s);
+    // Sent now, as when the wait after typing ends; the typing goes on at once.
+    if (field == SharedField::title)
+        sharedFieldCommit(owners, field);
+    else
+        owners.fieldsCard()->autosave()->flush();
+    QTest::keyClicks(sharedFieldEditor(owners, field), u" and payment"_s);
+    QTRY_COMPARE(sharedFieldStored(StoreFixture::heldTask(m_owner->store, m_task).value(), field),
+                 u"Basket and slot"_s);
+    QCOMPARE(sharedFieldShown(owners, field), u"Basket and slot and payment"_s);
+
+    sharedFieldCommit(owners, field);
+    QTRY_COMPARE(sharedFieldStored(StoreFixture::heldTask(m_owner->store, m_task).value(), field),
+                 u"Basket and slot and payment"_s);
+    QCOMPARE(sharedFieldStored(serverRow(), field), u"Basket and slot and payment"_s);
+    QVERIFY2(m_owner->banner.isHidden(), qPrintable(m_owner->banner.textLabel()->text()));
+    QTRY_COMPARE(sharedFieldShown(m_editorSide->page(), field), u"Basket and slot and payment"_s);
 }
 
 VORNELO_TEST_MAIN(SharedTaskPageTest)

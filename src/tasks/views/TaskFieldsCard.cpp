@@ -220,8 +220,15 @@ void TaskFieldsCard::showTask(const TaskItem& task)
     if (previous.id == task.id) {
         // A field the user is not editing shows what a teammate (or a save) stored.
         const QString typed = m_description->toPlainText();
+        const QString stored = task.description.value_or(QString());
         if (!m_autosave->isWaiting() && (typed == m_descriptionShown || typed == m_descriptionSent))
             fillDescription(task);
+        else if (stored == m_descriptionShown || stored == m_descriptionSent) {
+            // Unchanged, or the user's own save come back while they type on: a
+            // later save goes over it without calling it someone else's.
+            m_seen = task;
+            m_autosave->seen(task);
+        }
         if (m_dueDate->text() == m_dueDateShown) {
             m_dueDate->setText(task.due_date.value_or(QString()));
             m_dueDateShown = m_dueDate->text();

@@ -91,6 +91,10 @@ void TaskHeader::showTask(const TaskItem& task)
             m_title->setText(task.title);
         m_titleShown = task.title;
         m_seen = task;
+    } else if (task.title == m_titleShown) {
+        // The title the user committed came back while they type on: a later
+        // save goes over it without calling it someone else's.
+        m_seen = task;
     }
     const bool completed = task.status == TaskStatus::completed;
     m_status->setSymbol(completed ? "checkmark.circle.fill"_sym : "circle"_sym,
