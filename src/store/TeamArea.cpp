@@ -20,6 +20,7 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -226,20 +227,19 @@ TeamArea::InviteOutcome TeamArea::outcomeFrom(const std::exception_ptr& error)
     } catch (const SupabaseError& failure) {
         // Each refusal by its own reason, which the backends name in their
         // message beside the code: a check (23514) refuses for several.
-        const auto says = [&](const QString& words) {
-            return failure.kind() == SupabaseError::Kind::httpStatus &&
-                   failure.body().contains(words, Qt::CaseInsensitive);
+        static constexpr std::pair<QStringView, InviteOutcome> reasons[] = {
+            {u"member limit", InviteOutcome::teamFull},
+            {u"declined your invitations", InviteOutcome::declinedBefore},
+            {u"invitations of this account wait", InviteOutcome::tooManyOpen},
+            {u"open invitations", InviteOutcome::inviteeTooMany},
+            {u"owners can invite owners", InviteOutcome::ownerOnly},
         };
-        if (says(u"member limit"_s))
-            return InviteOutcome::teamFull;
-        if (says(u"declined your invitations"_s))
-            return InviteOutcome::declinedBefore;
-        if (says(u"invitations of this account wait"_s))
-            return InviteOutcome::tooManyOpen;
-        if (says(u"open invitations"_s))
-            return InviteOutcome::inviteeTooMany;
-        if (says(u"owners can invite owners"_s))
-            return InviteOutcome::ownerOnly;
+        if (failure.kind() == SupabaseError::Kind::httpStatus) {
+            for (const auto& [words, outcome] : reasons) {
+                if (failure.body().contains(words, Qt::CaseInsensitive))
+                    return outcome;
+            }
+        }
         if (const std::optional<QString> code = Supabase::errorCode(failure)) {
             if (*code == u"42501"_s)
                 return InviteOutcome::notAllowed;
