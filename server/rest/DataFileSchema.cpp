@@ -164,6 +164,60 @@ void indexedReferences(Database& db)
     db.execute(QString::fromUtf8(indexedReferencesSql));
 }
 
+// Who runs a task's timer. A task of an earlier release that runs is taken
+// as run by its user. When a member leaves a team, is removed from it or
+// made a viewer, their timers on the team's projects that they can no longer
+// change stop: the time is written as the member's entry and added to the
+// task, as their own stop would. The project's owner keeps their timers.
+const char* const timerRunnersSql = R"sql(
+ALTER TABLE tasks ADD COLUMN started_by uuid REFERENCES auth_users(id) ON DELETE SET NULL;
+UPDATE tasks SET started_by = user_id WHERE status = 'in_progress';
+CREATE INDEX tasks_started_by_idx ON tasks (started_by);
+)sql";
+
+// The member's (%1: OLD or NEW) running timers on the team's projects, with
+// their seconds until now.
+QString memberRunsSql()
+{
+    return QStringLiteral(
+        "SELECT k.id AS task_id, k.project_id, k.started_at, "
+        "max(0, CAST((julianday(%2) - julianday(k.started_at)) * 86400 AS INTEGER)) AS seconds "
+        "FROM tasks k JOIN projects p ON p.id = k.project_id "
+        "WHERE p.team_id = %1.team_id AND p.user_id IS NOT %1.user_id AND k.started_by = %1.user_id "
+        "AND k.status = 'in_progress' AND k.started_at IS NOT NULL");
+}
+
+QString stopMemberTimersSql(const QString& member)
+{
+    const QString runs = memberRunsSql().arg(member, RestSchema::nowExpression());
+    return QStringLiteral(
+               "INSERT INTO time_entries (id, user_id, task_id, project_id, started_at, ended_at, "
+               "duration_seconds, logged_by_user_id, logged_by_email) "
+               "SELECT %2, %1.user_id, r.task_id, r.project_id, r.started_at, %3, r.seconds, %1.user_id, "
+               "(SELECT email FROM auth_users WHERE id = %1.user_id) FROM (%4) AS r WHERE r.seconds > 0 "
+               "ON CONFLICT DO NOTHING;\n"
+               "UPDATE tasks SET status = 'not_started', started_at = NULL, started_by = NULL, "
+               "time_spent_seconds = time_spent_seconds + (SELECT r.seconds FROM (%4) AS r "
+               "WHERE r.task_id = tasks.id), updated_at = row_stamp_after(updated_at) "
+               "WHERE id IN (SELECT r.task_id FROM (%4) AS r);")
+        .arg(member, RestSchema::uuidExpression(), RestSchema::nowExpression(), runs);
+}
+
+void timerRunners(Database& db)
+{
+    db.execute(QString::fromUtf8(timerRunnersSql));
+    // An account being deleted takes its memberships with it: nothing is
+    // written for it then.
+    db.execute(
+        QStringLiteral("CREATE TRIGGER team_members_left_timers_stop AFTER DELETE ON team_members "
+                       "WHEN EXISTS (SELECT 1 FROM auth_users WHERE id = OLD.user_id) BEGIN %1 END;\n"
+                       "CREATE TRIGGER team_members_viewer_timers_stop AFTER UPDATE OF role ON "
+                       "team_members WHEN NEW.role = 'viewer' AND OLD.role <> 'viewer' BEGIN %2 END;")
+            .arg(stopMemberTimersSql(QStringLiteral("OLD")), stopMemberTimersSql(QStringLiteral("NEW"))));
+    // The rows' bytes count the new column.
+    RowQuota::install(db);
+}
+
 // Each step carries a file from the version before it to its own. A change of
 // the schema is a new step at the end, never an edit of an earlier one: files
 // of every earlier version must come out alike.
@@ -172,6 +226,7 @@ const SchemaStep schemaSteps[] = {
     {3, &uniqueInvoiceNumbers}, {4, &createMailRequests},
     {5, &keptInvoiceRules},     {6, &RowStampMark::createTable},
     {7, &indexedReferences},    {8, &TeamRowsSchema::install},
+    {9, &timerRunners},
 };
 
 int storedVersion(Database& db)

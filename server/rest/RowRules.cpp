@@ -304,6 +304,15 @@ QHash<QString, Policy> makePolicies()
     const DeletedEntries entriesOfTasks{QStringLiteral("tasks kk JOIN time_entries ke ON ke.task_id = kk.id"),
                                         deleted(QStringLiteral("kk"))};
     tasks.keptOnRemove = {billedHoursKept(entriesOfTasks), othersHoursKept(entriesOfTasks)};
+    tasks.runnerColumn = QStringLiteral("started_by");
+    tasks.runStartColumn = QStringLiteral("started_at");
+    // A timer another member runs is theirs: nobody else ends, restarts or
+    // books it.
+    tasks.change = [](const QString& row, const QString& before) {
+        return QStringLiteral("(%1 IS NULL OR %2 IS NULL OR %2 = ?1 OR (%3 IS %1 AND %4 IS %5))")
+            .arg(c(before, "started_at"), c(before, "started_by"), c(row, "started_at"), c(row, "status"),
+                 c(before, "status"));
+    };
     policies.insert(QStringLiteral("tasks"), tasks);
 
     // Read per owner and per project, each served by its own index, so that

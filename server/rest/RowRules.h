@@ -70,6 +70,11 @@ struct Policy
     // Whether those columns keep what they hold when the row is changed: who
     // did an entry's work is written once.
     bool writerKept = false;
+    // The column that names who runs the row's timer, and the column of its
+    // start: a write that sets the start records the caller as the runner
+    // (none when it clears the start), and no write sets the runner otherwise.
+    QString runnerColumn;
+    QString runStartColumn;
     // The column that shows the e-mail address of the account in user_id: a
     // new row gets it from the account, and no write sets it otherwise.
     QString accountEmailColumn;

@@ -121,8 +121,13 @@ RowService::Assignments RowService::assignments(const RowRequest& request, const
             throw PgError::forbidden(table.name);
         }
         if (column->name != request.rules.writerIdColumn && column->name != request.rules.writerEmailColumn &&
-            column->name != request.rules.accountEmailColumn) {
+            column->name != request.rules.accountEmailColumn && column->name != request.rules.runnerColumn) {
             values.append({column, value});
+        }
+        if (column->name == request.rules.runStartColumn && !request.rules.runnerColumn.isEmpty()) {
+            const bool stopped = std::holds_alternative<std::monostate>(value);
+            values.append(
+                {table.column(request.rules.runnerColumn), stopped ? SqlValue() : SqlValue(request.userId)});
         }
     }
     if (inserting && !owner.isEmpty() && !taken.contains(owner)) {

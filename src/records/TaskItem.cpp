@@ -24,9 +24,9 @@ constexpr auto taskItemFields = std::tuple(
     Json::field("priority", &TaskItem::priority), Json::field("due_date", &TaskItem::due_date),
     Json::field("hourly_rate", &TaskItem::hourly_rate), Json::field("total_price", &TaskItem::total_price),
     Json::field("time_spent_seconds", &TaskItem::time_spent_seconds),
-    Json::field("started_at", &TaskItem::started_at), Json::field("created_at", &TaskItem::created_at),
-    Json::field("updated_at", &TaskItem::updated_at), Json::field("attachments", &TaskItem::attachments),
-    Json::field("billing", &TaskItem::billing));
+    Json::field("started_at", &TaskItem::started_at), Json::field("started_by", &TaskItem::started_by),
+    Json::field("created_at", &TaskItem::created_at), Json::field("updated_at", &TaskItem::updated_at),
+    Json::field("attachments", &TaskItem::attachments), Json::field("billing", &TaskItem::billing));
 
 } // namespace
 

@@ -140,6 +140,9 @@ struct TaskItem
     std::optional<double> total_price;
     qint64 time_spent_seconds = 0;
     std::optional<QString> started_at;
+    // Who runs the timer (set with started_at by the backend); absent on rows
+    // of a backend that does not record it, where the task's user runs it.
+    std::optional<QString> started_by;
     std::optional<QString> created_at;
     std::optional<QString> updated_at;
     SharedOptional<TaskAttachments> attachments;
@@ -153,6 +156,7 @@ struct TaskItem
     {
         return RecordHash::combine(seed, t.id, t.user_id, t.project_id, t.title, t.description, t.status,
                                    t.priority, t.due_date, t.hourly_rate, t.total_price, t.time_spent_seconds,
-                                   t.started_at, t.created_at, t.updated_at, t.attachments, t.billing);
+                                   t.started_at, t.started_by, t.created_at, t.updated_at, t.attachments,
+                                   t.billing);
     }
 };

@@ -9,6 +9,9 @@
 #include "store/RowVersions.h"
 #include "store/StoreOperation.h"
 #include "store/StoreTexts.h"
+#include "text/FeatureTexts.h"
+#include "text/Loc.h"
+#include "text/TextFill.h"
 
 #include <QCollator>
 #include <QSet>
@@ -128,6 +131,40 @@ bool AccountData::canSeeTask(const TaskItem& task, const QList<Project>* inProje
     return task.user_id == *me || assigneeIds(task).contains(*me);
 }
 
+std::optional<QString> AccountData::memberEmail(const QString& userId) const
+{
+    for (const QList<TeamMember>& members : membersByTeam()) {
+        for (const TeamMember& member : members) {
+            if (member.user_id == userId && !member.email.isEmpty())
+                return member.email;
+        }
+    }
+    return std::nullopt;
+}
+
+QString AccountData::teammateName(const QString& userId) const
+{
+    return memberEmail(userId).value_or(teamWorkText(QStringLiteral("aTeammate"), Loc::currentCode()));
+}
+
+QStringList AccountData::teamsLeft(const QString& userId,
+                                   const QHash<QString, QList<TeamMember>>& membersNow) const
+{
+    QStringList left;
+    for (const Team& team : teams()) {
+        if (team.owner_id == userId)
+            continue;
+        const auto member = [&](const QList<TeamMember>& members) {
+            return std::any_of(members.cbegin(), members.cend(), [&](const TeamMember& m) {
+                return m.user_id == userId && m.accepted_at.has_value();
+            });
+        };
+        if (member(membersByTeam().value(team.id)) && !member(membersNow.value(team.id)))
+            left.append(team.name);
+    }
+    return left;
+}
+
 QCoro::Task<void> AccountData::loadTeams(AuthStore& auth)
 {
     const StoreOperation::Guard guard(this, &m_store, auth);
@@ -164,11 +201,22 @@ QCoro::Task<void> AccountData::loadTeams(AuthStore& auth)
         }
         if (!guard)
             co_return;
-        m_teams = std::move(found);
         QHash<QString, QList<TeamMember>> byTeam;
         for (const TeamMember& member : members)
             byTeam[member.team_id].append(member);
-        m_membersByTeam = std::move(byTeam);
+        const QStringList left = teamsLeft(auth.userId().value_or(QString()), byTeam);
+        // Read again at every pass of the safety poll: told only when changed.
+        if (found != teams())
+            m_teams = std::move(found);
+        if (byTeam != membersByTeam())
+            m_membersByTeam = std::move(byTeam);
+        if (!left.isEmpty()) {
+            // The team's projects go at the reload; the window says why.
+            m_store.setLastError(
+                TextFill::braces(teamWorkText(QStringLiteral("leftTeam"), Loc::currentCode()),
+                                 {{QStringLiteral("team"), left.join(QStringLiteral(", "))}}));
+            m_store.sync().refreshAll(auth);
+        }
     } catch (...) {
         guard.fail(StoreTexts::failure(StoreTexts::loadTeamsFailed()));
     }

@@ -70,9 +70,16 @@ public:
     // Whether the signed-in user may see the task, looked up in `projects`
     // when given, else in the store's projects.
     bool canSeeTask(const TaskItem& task, const QList<Project>* projects = nullptr) const;
+    // The address under which the user is in one of the store's teams; none
+    // when no membership the store holds shows it.
+    std::optional<QString> memberEmail(const QString& userId) const;
+    // What the interface calls a teammate: their address, else "a teammate".
+    QString teammateName(const QString& userId) const;
 
     // --- Loaders of the full reload; each reports its own failure
 
+    // A membership of the user that has gone since the last load (they left
+    // the team or were removed) is told in the banner, and reloads the rest.
     QCoro::Task<void> loadTeams(AuthStore& auth);
     // Also reloads the billed work after a successful read.
     QCoro::Task<void> loadInvoices(AuthStore& auth);
@@ -115,6 +122,10 @@ signals:
     void allClientsChanged();
 
 private:
+    // The names of the teams the user was an accepted member of (not their
+    // owner) and is no longer in `membersNow`.
+    QStringList teamsLeft(const QString& userId, const QHash<QString, QList<TeamMember>>& membersNow) const;
+
     friend class StoreSeed;
     // What may put a single project row into the list: the change feed, the
     // store's own writes, which hold a pass of the door while they are out,

@@ -33,13 +33,18 @@ QCoro::Task<std::optional<TaskItem>> RunningTimer::start(TaskItem task, AuthStor
     const std::optional<QString> token = co_await auth.validToken(30);
     if (!alive || !token)
         co_return std::nullopt;
+    // Another member's run is theirs: it is neither taken over nor stopped here.
+    if (m_tasks.refuseOthersRun(task))
+        co_return std::nullopt;
     if (timerRuns(task))
         co_return task;
 
+    // A start stops the starter's own timers, never another member's.
+    const std::optional<QString> me = auth.userId();
     QList<TaskItem> others;
     for (const QList<TaskItem>& tasks : m_tasks.tasksByProject()) {
         for (const TaskItem& other : tasks) {
-            if (other.status == TaskStatus::inProgress && other.id != task.id)
+            if (inProgressFor(other, me) && other.id != task.id)
                 others.append(other);
         }
     }
@@ -67,6 +72,8 @@ QCoro::Task<std::optional<TaskItem>> RunningTimer::start(TaskItem task, AuthStor
             co_return std::nullopt;
         m_store.clearFailureOf(StoreTexts::startTimerFailed());
         m_tasks.replaceTask(*current);
+        if (m_tasks.refuseOthersRun(*current))
+            co_return std::nullopt;
         if (timerRuns(*current))
             co_return current;
         co_return std::nullopt;
@@ -120,8 +127,15 @@ QCoro::Task<std::optional<TaskItem>> RunningTimer::stopMarked(TaskItem task, QSt
         if (!alive)
             co_return std::nullopt;
         if (!row) {
-            // Deleted elsewhere.
+            // Deleted elsewhere, or no longer readable: a team's task after its
+            // member left the team. Leaving stopped the timer there.
             m_tasks.removeDeletedTask(task.id);
+            m_tasks.tellTimerNoLongerOurs(task);
+            co_return std::nullopt;
+        }
+        if (row->status == TaskStatus::inProgress && !inProgressFor(*row, userId)) {
+            m_tasks.replaceTask(*row);
+            m_tasks.refuseOthersRun(*row);
             co_return std::nullopt;
         }
         if (row->status != TaskStatus::inProgress) {
@@ -197,8 +211,11 @@ QCoro::Task<std::optional<TaskItem>> RunningTimer::stopMarked(TaskItem task, QSt
                 totalBefore = current->time_spent_seconds;
                 totalReadAgain = true;
             } else {
-                // Stopped, restarted or changed elsewhere in between.
+                // Stopped, restarted or changed elsewhere in between; or the
+                // same run, which the row rules did not let this user end.
                 m_tasks.replaceTask(*current);
+                if (sameRun && current->time_spent_seconds == totalBefore)
+                    m_tasks.tellTimerNoLongerOurs(task);
                 if (timerRuns(*current))
                     co_return std::nullopt;
                 co_return current;

@@ -1,6 +1,7 @@
 #include "store/StoreTexts.h"
 
 #include "accounts/ErrorText.h"
+#include "backend/Supabase.h"
 #include "backend/SupabaseError.h"
 #include "text/FeatureTexts.h"
 #include "text/Loc.h"
@@ -13,7 +14,23 @@ namespace StoreTexts {
 
 QString failure(const QString& prefix, const std::exception_ptr& error)
 {
+    // A write the row rules refused says so in the interface's words, not the database's.
+    if (refusedByRules(error))
+        return prefix + teamWorkText(u"refusedReason"_s, Loc::currentCode());
     return prefix + errorText(error);
+}
+
+bool refusedByRules(const std::exception_ptr& error)
+{
+    if (!error)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const SupabaseError& failure) {
+        return Supabase::errorCode(failure) == u"42501"_s;
+    } catch (...) {
+    }
+    return false;
 }
 
 QString deleteRefused(const QString& prefix)

@@ -10,8 +10,11 @@
 namespace StoreTexts {
 
 // `prefix` followed by the user-facing text of `error` (by default the
-// exception being handled).
+// exception being handled); for a refusal of the row rules, why in the
+// interface's words.
 QString failure(const QString& prefix, const std::exception_ptr& error = std::current_exception());
+// The backend's row rules refused the request (42501).
+bool refusedByRules(const std::exception_ptr& error);
 
 // `prefix` followed by why a delete the server answered without deleting anything failed.
 QString deleteRefused(const QString& prefix);

@@ -109,8 +109,13 @@ QCoro::Task<void> SyncArea::runSafetyPoll(QPointer<SyncArea> sync, std::shared_p
         const double age =
             refreshed ? refreshed->msecsTo(Clock::now()) / 1000.0 : std::numeric_limits<double>::infinity();
         const double threshold = sync->realtimeConnected() ? 120 : 20;
-        if (age >= threshold)
+        if (age >= threshold) {
             co_await sync->refreshAll(*session);
+        } else {
+            // Memberships and roles have no feed: a pass reads them, so that
+            // a change reaches this window within one pass.
+            co_await sync->m_store.account().loadTeams(*session);
+        }
     }
 }
 
@@ -119,9 +124,17 @@ void SyncArea::applyRealtimeChange(const RealtimeClient::Change& change)
     using Kind = RealtimeClient::Change::Kind;
     switch (change.kind()) {
     case Kind::taskInserted:
-    case Kind::taskUpdated:
-        m_store.tasks().replaceTask(*change.task());
+    case Kind::taskUpdated: {
+        // The feed brings every row the user may read; the lists hold those
+        // that a reload would show (canSeeTask), so a row that is not, or is
+        // no longer, one of them leaves them.
+        const TaskItem& task = *change.task();
+        if (!currentUserId() || m_store.account().canSeeTask(task))
+            m_store.tasks().replaceTask(task);
+        else
+            m_store.tasks().removeUnseenTask(task.id);
         break;
+    }
     case Kind::taskDeleted: {
         const QString& id = *change.deletedId();
         m_store.tasks().removeDeletedTask(id);

@@ -64,7 +64,8 @@ public:
     AuthStore* syncAuth() const;
     // Follows the user's rows through the realtime feed, with a safety poll
     // that reloads when the data is 20 s old with the feed down, or 120 s
-    // old with it up. Again for the same user keeps connection and poll.
+    // old with it up, and reads the teams and memberships at its other
+    // passes. Again for the same user keeps connection and poll.
     QCoro::Task<void> startSync(AuthStore& auth);
     void stopSync();
     // Applies a row change from elsewhere to the area that holds the row.

@@ -13,7 +13,11 @@
 #include "store/TaskWrites.h"
 #include "store/TimerStore.h"
 #include "store/TitleWords.h"
+#include "text/FeatureTexts.h"
+#include "text/Loc.h"
+#include "text/TextFill.h"
 #include "waits/SignalWait.h"
+
 
 #include <algorithm>
 #include <type_traits>
@@ -173,7 +177,15 @@ void TaskArea::rebindTimer()
 
 std::optional<TaskItem> TaskArea::runningTask() const
 {
-    return latestRunningTask(tasksByProject());
+    return latestRunningTask(tasksByProject(), m_store.sync().currentUserId());
+}
+
+std::optional<QString> TaskArea::othersRunner(const TaskItem& task) const
+{
+    const std::optional<QString>& me = m_store.sync().currentUserId();
+    if (!me || task.status != TaskStatus::inProgress || inProgressFor(task, me))
+        return std::nullopt;
+    return timerRunner(task);
 }
 
 QList<TaskItem> TaskArea::filteredSortedTasks(const QString& projectId) const
@@ -244,10 +256,43 @@ void TaskArea::removeDeletedTask(const QString& taskId)
     });
 }
 
+void TaskArea::removeUnseenTask(const QString& taskId)
+{
+    if (!heldTaskPlace(tasksByProject(), taskId, QString()))
+        return;
+    m_tasksByProject.modify([&](QHash<QString, QList<TaskItem>>& lists) {
+        for (QList<TaskItem>& list : lists)
+            list.removeIf([&](const TaskItem& held) { return held.id == taskId; });
+    });
+}
+
 void TaskArea::removeProjectTasks(const QString& projectId)
 {
     // Assigning the lists re-binds the timer, so a running task of the project stops showing.
     m_tasksByProject.modify([&](QHash<QString, QList<TaskItem>>& lists) { lists.remove(projectId); });
+}
+
+bool TaskArea::refuseOthersRun(const TaskItem& task)
+{
+    const std::optional<QString> runner = othersRunner(task);
+    if (!runner)
+        return false;
+    m_store.setLastError(
+        TextFill::braces(teamWorkText(QStringLiteral("runByOther"), Loc::currentCode()),
+                         {{QStringLiteral("name"), m_store.account().teammateName(*runner)}}));
+    return true;
+}
+
+void TaskArea::tellTimerNoLongerOurs(const TaskItem& task)
+{
+    const QList<Project>& projects = m_store.account().projects();
+    const auto project = std::find_if(projects.cbegin(), projects.cend(),
+                                      [&](const Project& held) { return held.id == task.project_id; });
+    if (project == projects.cend() || !project->team_id)
+        return;
+    m_store.setLastError(
+        TextFill::braces(teamWorkText(QStringLiteral("timerNoLongerYours"), Loc::currentCode()),
+                         {{QStringLiteral("task"), task.title}}));
 }
 
 void TaskArea::beginSaving(const QString& taskId)
@@ -304,6 +349,13 @@ QCoro::Task<void> TaskArea::updateTaskFields(TaskItem task, TaskPatch patch, Aut
     RowDoor::Pass pass = m_door.open();
     return taskWriteHoldingPass(std::move(pass),
                                 m_writes->updateTaskFields(std::move(task), std::move(patch), auth));
+}
+
+QCoro::Task<void> TaskArea::saveSeenTaskText(TaskItem seen, TaskPatch patch, AuthStore& auth)
+{
+    RowDoor::Pass pass = m_door.open();
+    return taskWriteHoldingPass(std::move(pass),
+                                m_writes->saveSeenTaskText(std::move(seen), std::move(patch), auth));
 }
 
 QCoro::Task<void> TaskArea::updateTaskCategory(TaskItem task, TaskCategory category, AuthStore& auth)

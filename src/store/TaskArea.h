@@ -69,8 +69,12 @@ public:
     // assignment of the lists does this before it tells of the change.
     void rebindTimer();
 
-    // The task whose timer runs, of any owner; of several, the latest started.
+    // The task whose timer the signed-in user runs; of several, the latest
+    // started. Before a reload has told who is signed in, any runner's.
     std::optional<TaskItem> runningTask() const;
+    // The user who runs the task's timer when that is another member; none
+    // when the task does not run, or runs for the signed-in user.
+    std::optional<QString> othersRunner(const TaskItem& task) const;
     // The visible list of a project under the view's filter and sort; with
     // the filter "all", completed tasks come last.
     QList<TaskItem> filteredSortedTasks(const QString& projectId) const;
@@ -103,6 +107,9 @@ public:
     // The task was deleted: drops it from every list, and keeps it out of
     // what requests sent before now still bring.
     void removeDeletedTask(const QString& taskId);
+    // Drops the task from every list: it is no longer one the user sees. It
+    // comes back with a later row that is.
+    void removeUnseenTask(const QString& taskId);
     // Drops the project's list.
     void removeProjectTasks(const QString& projectId);
 
@@ -120,7 +127,13 @@ public:
     QCoro::Task<void> reorderTasks(QString projectId, QStringList orderedIds, AuthStore& auth);
     QCoro::Task<void> setTaskStatus(TaskItem task, TaskStatus status, AuthStore& auth);
     // Writes the patch's fields; a null description or due date clears it.
+    // A write the row rules refuse says so and shows the stored row again.
     QCoro::Task<void> updateTaskFields(TaskItem task, TaskPatch patch, AuthStore& auth);
+    // Writes the patch's title or description over what the user saw of the
+    // task (`seen`). When the backend holds another text by then, written
+    // elsewhere meanwhile, the user's text is saved and the banner shows the
+    // other, so that neither is lost.
+    QCoro::Task<void> saveSeenTaskText(TaskItem seen, TaskPatch patch, AuthStore& auth);
     // The attachment writes read the row first and change only their own
     // value in what the backend holds.
     QCoro::Task<void> updateTaskCategory(TaskItem task, TaskCategory category, AuthStore& auth);
@@ -181,6 +194,15 @@ private:
     // row (RowVersions) changes nothing, nor does a row of a task deleted
     // while requests sent before the deletion are out.
     void replaceTask(const TaskItem& task);
+
+    // When another member runs the task's timer: says so in the banner and
+    // answers true; the task is then left as it is.
+    bool refuseOthersRun(const TaskItem& task);
+    // A stop of the user's own timer that the backend no longer let through:
+    // the task of a team project has gone from the user's reach (they left
+    // the team, or their role changed). Says why; a task of a project of the
+    // user alone went silently (deleted on another device).
+    void tellTimerNoLongerOurs(const TaskItem& task);
 
     void announceTaskLists();
     void beginSaving(const QString& taskId);

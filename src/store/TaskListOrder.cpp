@@ -52,13 +52,24 @@ bool timerRuns(const TaskItem& task)
     return task.status == TaskStatus::inProgress && task.started_at.has_value();
 }
 
-std::optional<TaskItem> latestRunningTask(const QHash<QString, QList<TaskItem>>& tasksByProject)
+QString timerRunner(const TaskItem& task)
+{
+    return task.started_by.value_or(task.user_id);
+}
+
+bool inProgressFor(const TaskItem& task, const std::optional<QString>& userId)
+{
+    return task.status == TaskStatus::inProgress && (!userId || timerRunner(task) == *userId);
+}
+
+std::optional<TaskItem> latestRunningTask(const QHash<QString, QList<TaskItem>>& tasksByProject,
+                                          const std::optional<QString>& userId)
 {
     const TaskItem* best = nullptr;
     QDateTime bestStart;
     for (const QList<TaskItem>& tasks : tasksByProject) {
         for (const TaskItem& task : tasks) {
-            if (!timerRuns(task))
+            if (!timerRuns(task) || !inProgressFor(task, userId))
                 continue;
             // A start that does not parse counts as the distant past.
             const QDateTime start = isoDate(task.started_at).value_or(QDateTime());

@@ -15,9 +15,19 @@
 // In progress with a start time: the task's timer runs.
 bool timerRuns(const TaskItem& task);
 
-// The task whose timer runs, of any owner; of several, the latest started (a
-// start that cannot be read counts as the distant past).
-std::optional<TaskItem> latestRunningTask(const QHash<QString, QList<TaskItem>>& tasksByProject);
+// Who runs the task's timer: the runner the backend recorded, else (a row of
+// an earlier release) the task's user.
+QString timerRunner(const TaskItem& task);
+
+// The task is in progress for `userId`: its timer (or an in-progress mark
+// without a start) is theirs. Without a user id, any task in progress.
+bool inProgressFor(const TaskItem& task, const std::optional<QString>& userId);
+
+// The task whose timer runs for `userId` (any runner's without one); of
+// several, the latest started (a start that cannot be read counts as the
+// distant past).
+std::optional<TaskItem> latestRunningTask(const QHash<QString, QList<TaskItem>>& tasksByProject,
+                                          const std::optional<QString>& userId = std::nullopt);
 
 // The order of a project's task list under a filter and a sort: the tasks
 // that the filter keeps, by their keys; with the filter "all", completed tasks

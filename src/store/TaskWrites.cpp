@@ -10,7 +10,9 @@
 #include "store/StoreTexts.h"
 #include "store/TaskBodies.h"
 #include "store/TaskQueries.h"
+#include "text/FeatureTexts.h"
 #include "text/Loc.h"
+#include "text/TextFill.h"
 
 #include <vector>
 
@@ -94,6 +96,9 @@ QCoro::Task<void> TaskWrites::setTaskStatus(TaskItem task, TaskStatus status, Au
         co_await m_tasks.startTimer(task, auth);
         co_return;
     }
+    // Another member's run stays theirs: neither stopped nor booked here.
+    if (m_tasks.refuseOthersRun(task))
+        co_return;
     StatusWrite outcome = StatusWrite::failed;
     if (task.status == TaskStatus::inProgress) {
         const std::optional<TaskItem> stopped = co_await m_tasks.stopTimer(task, auth);
@@ -121,6 +126,8 @@ QCoro::Task<void> TaskWrites::setTaskStatus(TaskItem task, TaskStatus status, Au
     if (!alive || !account || !fresh)
         co_return;
     m_tasks.replaceTask(*fresh);
+    if (m_tasks.refuseOthersRun(*fresh))
+        co_return;
     if (fresh->status != TaskStatus::inProgress || !fresh->started_at) {
         m_store.setLastError(Loc::shared().t(QStringLiteral("task.err.notSaved")));
         co_return;
@@ -180,13 +187,101 @@ QCoro::Task<void> TaskWrites::writeAttachments(QString taskId, AttachmentsChange
 
 QCoro::Task<void> TaskWrites::updateTaskFields(TaskItem task, TaskPatch patch, AuthStore& auth)
 {
+    const Alive alive(&m_tasks, &auth);
     const auto send = [taskId = task.id, patch](QString token) {
         return Supabase::shared().update<TaskItem>(tasksTable, token, byId(taskId), patch);
     };
     const std::optional<QList<TaskItem>> rows =
         co_await StoreOperation::run(&m_tasks, &m_store, auth, StoreTexts::updateTaskFailed(), send);
-    if (rows && !rows->isEmpty())
+    if (!alive || !rows)
+        co_return;
+    if (!rows->isEmpty()) {
         m_tasks.replaceTask(rows->first());
+        co_return;
+    }
+    // No row changed: the row rules did not let this user change it.
+    co_await showRefusedWrite(task.id, auth);
+}
+
+QCoro::Task<void> TaskWrites::showRefusedWrite(QString taskId, AuthStore& auth)
+{
+    const Alive alive(&m_tasks, &auth);
+    const SameAccount account(auth);
+    const std::optional<QString> token = co_await auth.validToken(30);
+    if (!alive || !account || !token)
+        co_return;
+    std::optional<TaskItem> stored;
+    try {
+        stored = co_await TaskArea::fetchTask(taskId, *token);
+    } catch (...) {
+    }
+    if (!alive || !account)
+        co_return;
+    if (stored)
+        m_tasks.replaceTask(*stored);
+    m_store.setLastError(stored ? teamWorkText(QStringLiteral("writeRefused"), Loc::currentCode())
+                                : Loc::shared().t(QStringLiteral("task.err.notSaved")));
+}
+
+QCoro::Task<void> TaskWrites::saveSeenTaskText(TaskItem seen, TaskPatch patch, AuthStore& auth)
+{
+    const Alive alive(&m_tasks, &auth);
+    const SameAccount account(auth);
+    const std::optional<QString> token = co_await auth.validToken(30);
+    if (!alive || !account || !token)
+        co_return;
+    try {
+        for (int attempt = 0; attempt < attachmentAttempts; ++attempt) {
+            const std::optional<TaskItem> stored = co_await TaskArea::fetchTask(seen.id, *token);
+            if (!alive || !account)
+                co_return;
+            if (!stored) {
+                m_store.setLastError(Loc::shared().t(QStringLiteral("task.err.notSaved")));
+                co_return;
+            }
+            // A text written elsewhere since the user saw the task, which the user's text replaces.
+            std::optional<std::pair<QString, QString>> other;
+            if (patch.title && stored->title != seen.title && stored->title != *patch.title)
+                other = std::pair(QStringLiteral("fieldTitle"), stored->title);
+            const std::optional<QString> written =
+                patch.description.hasValue() ? std::optional(patch.description.value()) : std::nullopt;
+            if (!patch.description.isAbsent() && stored->description != seen.description &&
+                stored->description != written && stored->description)
+                other = std::pair(QStringLiteral("fieldDescription"), *stored->description);
+            // Only over the row as read: a write in between is read again.
+            const QueryItems unchanged = TaskQueries::unchangedSince(seen.id, stored->updated_at);
+            const QList<TaskItem> rows =
+                co_await Supabase::shared().update<TaskItem>(tasksTable, *token, unchanged, patch);
+            if (!alive || !account)
+                co_return;
+            if (rows.isEmpty()) {
+                const std::optional<TaskItem> now = co_await TaskArea::fetchTask(seen.id, *token);
+                if (!alive || !account)
+                    co_return;
+                if (now && now->updated_at == stored->updated_at) {
+                    // Unchanged, yet not written: the row rules refused it.
+                    m_tasks.replaceTask(*now);
+                    m_store.setLastError(teamWorkText(QStringLiteral("writeRefused"), Loc::currentCode()));
+                    co_return;
+                }
+                continue;
+            }
+            m_store.clearFailureOf(StoreTexts::updateTaskFailed());
+            m_tasks.replaceTask(rows.first());
+            if (other) {
+                const QString lang = Loc::currentCode();
+                m_store.setLastError(
+                    TextFill::braces(teamWorkText(QStringLiteral("changedMeanwhile"), lang),
+                                     {{QStringLiteral("field"), teamWorkText(other->first, lang)}}) +
+                    u'\n' + other->second);
+            }
+            co_return;
+        }
+        m_store.setLastError(StoreTexts::updateTaskFailed() + StoreTexts::changedElsewhere());
+    } catch (...) {
+        if (alive && account)
+            m_store.setLastError(StoreTexts::failure(StoreTexts::updateTaskFailed()));
+    }
 }
 
 QCoro::Task<void> TaskWrites::updateTaskCategory(TaskItem task, TaskCategory category, AuthStore& auth)
@@ -231,6 +326,9 @@ QCoro::Task<void> TaskWrites::changeTaskAssignees(QString taskId, AssigneesChang
 
 QCoro::Task<void> TaskWrites::deleteTask(TaskItem task, AuthStore& auth)
 {
+    // Deleting it would end another member's run unrecorded.
+    if (m_tasks.refuseOthersRun(task))
+        co_return;
     // A task the row rules keep stays.
     const bool deleted = co_await StoreOperation::deleteRow(
         &m_tasks, &m_store, auth, StoreTexts::deleteTaskFailed(), tasksTable, task.id);

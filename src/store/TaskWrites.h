@@ -38,6 +38,7 @@ public:
     QCoro::Task<std::optional<TaskItem>> createTask(TaskInsert insert, AuthStore& auth);
     QCoro::Task<void> setTaskStatus(TaskItem task, TaskStatus status, AuthStore& auth);
     QCoro::Task<void> updateTaskFields(TaskItem task, TaskPatch patch, AuthStore& auth);
+    QCoro::Task<void> saveSeenTaskText(TaskItem seen, TaskPatch patch, AuthStore& auth);
     QCoro::Task<void> updateTaskCategory(TaskItem task, TaskCategory category, AuthStore& auth);
     QCoro::Task<void> updateTaskSubtasks(TaskItem task, QList<Subtask> subtasks, AuthStore& auth);
     QCoro::Task<void> updateTaskAssignees(TaskItem task, QList<TaskAssignee> assignees, AuthStore& auth);
@@ -50,6 +51,8 @@ private:
     enum class StatusWrite { written, blocked, failed };
     // Writes the status only where no timer runs on the row.
     QCoro::Task<StatusWrite> writeStatus(TaskItem task, TaskStatus status, AuthStore& auth);
+    // After a write the row rules refused: the stored row shown again, and why.
+    QCoro::Task<void> showRefusedWrite(QString taskId, AuthStore& auth);
     using AttachmentsChange = std::function<void(TaskAttachments&)>;
     // Reads the row, changes its attachments and writes them over the row as
     // read, again on a row changed meanwhile; a task that is gone or out of

@@ -20,6 +20,7 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -199,8 +200,16 @@ QString TeamArea::message(InviteOutcome outcome, const QString& email)
         return team("inviteNoAccount");
     case InviteOutcome::notAllowed:
         return team("inviteNotAllowed");
+    case InviteOutcome::ownerOnly:
+        return team("inviteOwnerOnly");
     case InviteOutcome::teamFull:
         return team("inviteTeamFull");
+    case InviteOutcome::declinedBefore:
+        return withAddress("inviteDeclinedBefore");
+    case InviteOutcome::tooManyOpen:
+        return team("inviteTooManyOpen");
+    case InviteOutcome::inviteeTooMany:
+        return withAddress("inviteeTooManyOpen");
     case InviteOutcome::unavailable:
         return team("inviteUnavailable");
     case InviteOutcome::invalidEmail:
@@ -216,6 +225,21 @@ TeamArea::InviteOutcome TeamArea::outcomeFrom(const std::exception_ptr& error)
     try {
         std::rethrow_exception(error);
     } catch (const SupabaseError& failure) {
+        // Each refusal by its own reason, which the backends name in their
+        // message beside the code: a check (23514) refuses for several.
+        static constexpr std::pair<QStringView, InviteOutcome> reasons[] = {
+            {u"member limit", InviteOutcome::teamFull},
+            {u"declined your invitations", InviteOutcome::declinedBefore},
+            {u"invitations of this account wait", InviteOutcome::tooManyOpen},
+            {u"open invitations", InviteOutcome::inviteeTooMany},
+            {u"owners can invite owners", InviteOutcome::ownerOnly},
+        };
+        if (failure.kind() == SupabaseError::Kind::httpStatus) {
+            for (const auto& [words, outcome] : reasons) {
+                if (failure.body().contains(words, Qt::CaseInsensitive))
+                    return outcome;
+            }
+        }
         if (const std::optional<QString> code = Supabase::errorCode(failure)) {
             if (*code == u"42501"_s)
                 return InviteOutcome::notAllowed;
@@ -224,9 +248,6 @@ TeamArea::InviteOutcome TeamArea::outcomeFrom(const std::exception_ptr& error)
             if (*code == u"PGRST202"_s || *code == u"42883"_s)
                 return InviteOutcome::unavailable;
         }
-        if (failure.kind() == SupabaseError::Kind::httpStatus &&
-            failure.body().contains(u"member limit"_s, Qt::CaseInsensitive))
-            return InviteOutcome::teamFull;
     } catch (...) {
     }
     return InviteOutcome::failed;

@@ -29,8 +29,12 @@ public:
         alreadyMember,  // the address is already in the team
         alreadyInvited, // the address is invited already and has not answered yet
         noAccount,      // no account uses the address
-        notAllowed,     // the user may not invite into this team, or not with that role
+        notAllowed,     // the user may not invite into this team
+        ownerOnly,      // only the team's owner invites someone as an owner
         teamFull,       // the team has its ten members
+        declinedBefore, // the invitee declined the user's invitations often enough
+        tooManyOpen,    // too many of the user's invitations wait for an answer
+        inviteeTooMany, // the invitee has too many invitations waiting
         unavailable,    // the backend has no invitation procedure
         invalidEmail,   // the typed address is not an address
         failed,         // anything else

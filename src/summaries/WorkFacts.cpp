@@ -4,6 +4,8 @@
 #include "records/DayKey.h"
 #include "records/IsoDate.h"
 #include "records/MoneyRounding.h"
+#include "records/WorkAuthor.h"
+#include "store/TaskListOrder.h"
 
 #include <QHash>
 #include <QSet>
@@ -227,7 +229,7 @@ ownWork(const QList<TimeEntry>& entries, const QList<TaskItem>& tasks, const std
     QList<TimeEntry> own;
     QSet<QString> taskIds;
     for (const TimeEntry& entry : entries) {
-        if (entry.logged_by_user_id.value_or(entry.user_id) == *userId) {
+        if (WorkAuthor::of(entry).is(*userId)) {
             own.append(entry);
             taskIds.insert(entry.task_id);
         }
@@ -243,8 +245,12 @@ ownWork(const QList<TimeEntry>& entries, const QList<TaskItem>& tasks, const std
     for (const TaskItem& task : tasks) {
         const bool openAndMine =
             task.status != TaskStatus::completed && (task.user_id == *userId || assignedToUser(task));
-        if (taskIds.contains(task.id) || openAndMine)
-            ownTasks.append(task);
+        if (!taskIds.contains(task.id) && !openAndMine)
+            continue;
+        ownTasks.append(task);
+        // A timer that another member runs on the task is not the user's running work.
+        if (task.status == TaskStatus::inProgress && timerRunner(task) != *userId)
+            ownTasks.last().started_at.reset();
     }
     return {own, ownTasks};
 }

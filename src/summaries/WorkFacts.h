@@ -101,9 +101,11 @@ struct RecapFacts
 // Seconds to whole minutes, halves away from zero (29 s: 0, 30 s: 1).
 qint64 roundedMinutes(qint64 seconds);
 
-// The entries logged by `userId` (the logger, else the owner) and the tasks
-// that concern the user: those of such entries, and the open ones the user
-// created or is assigned to. Both lists unchanged without a user id.
+// The entries whose work `userId` did (WorkAuthor: who logged it, whatever
+// user answers for the row now) and the tasks that concern the user: those of
+// such entries, and the open ones the user created or is assigned to; a task
+// whose timer another member runs comes without its start, since that run is
+// not the user's. Both lists unchanged without a user id.
 std::pair<QList<TimeEntry>, QList<TaskItem>>
 ownWork(const QList<TimeEntry>& entries, const QList<TaskItem>& tasks, const std::optional<QString>& userId);
 

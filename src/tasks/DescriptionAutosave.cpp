@@ -24,6 +24,12 @@ void DescriptionAutosave::edited(const TaskItem& task, const QString& text)
     m_wait.start();
 }
 
+void DescriptionAutosave::seen(const TaskItem& task)
+{
+    if (m_pending && m_pending->task.id == task.id)
+        m_pending->task = task;
+}
+
 void DescriptionAutosave::flush()
 {
     m_wait.stop();
@@ -34,7 +40,8 @@ void DescriptionAutosave::flush()
     TaskPatch patch;
     patch.description =
         pending.text.isEmpty() ? Json::Nullable<QString>(nullptr) : Json::Nullable<QString>(pending.text);
-    m_store.tasks().updateTaskFields(pending.task, patch, m_auth);
+    emit sent(pending.task.id, pending.text);
+    m_store.tasks().saveSeenTaskText(pending.task, patch, m_auth);
 }
 
 #include "moc_DescriptionAutosave.cpp"

@@ -23,13 +23,20 @@ public:
     DescriptionAutosave(AppStore& store, AuthStore& auth, QObject* parent = nullptr);
     ~DescriptionAutosave() override;
 
-    // The user changed the text of the task's description.
-    void edited(const TaskItem& task, const QString& text);
+    // The user changed the text of the task's description; `seen` is the
+    // task as the user last saw it, over which the text is saved.
+    void edited(const TaskItem& seen, const QString& text);
+    // The user has seen this row of the task since: a waiting save goes over it.
+    void seen(const TaskItem& task);
     // Sends the waiting save now.
     void flush();
     bool isWaiting() const { return m_pending.has_value(); }
 
     static constexpr int delayMilliseconds = 800;
+
+signals:
+    // A text was sent for the task.
+    void sent(const QString& taskId, const QString& text);
 
 private:
     struct Pending

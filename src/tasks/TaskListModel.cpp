@@ -353,7 +353,8 @@ TaskRowData TaskListModel::rowData(const TaskItem& task) const
     row.title = task.title;
     row.priority = task.priority;
     row.completed = task.status == TaskStatus::completed;
-    row.running = showsRunning(task);
+    row.runBy = otherRunnerName(m_store, task).value_or(QString());
+    row.running = showsRunning(task) && row.runBy.isEmpty();
     row.saving = m_saving.contains(task.id);
     row.bulkSelected = m_bulk.contains(task.id);
     row.selected = m_selectedId == task.id;
@@ -390,6 +391,8 @@ QVariant TaskListModel::data(const QModelIndex& index, int role) const
     case RowDataRole:
         return QVariant::fromValue(rowData(task));
     case ElapsedRole:
+        if (const std::optional<QString> runner = otherRunnerName(m_store, task))
+            return runningByText(*runner, Loc::currentCode());
         return showsRunning(task) ? m_timer.elapsedString(task.time_spent_seconds) : QString();
     default:
         return {};

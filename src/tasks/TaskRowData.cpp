@@ -1,6 +1,8 @@
 #include "tasks/TaskRowData.h"
 
+#include "store/AppStore.h"
 #include "text/BoardTexts.h"
+#include "text/FeatureTexts.h"
 #include "text/Formats.h"
 #include "text/TextFill.h"
 
@@ -63,4 +65,20 @@ TaskStatus toggledStatus(TaskStatus status)
 bool showsRunning(const TaskItem& task)
 {
     return task.status == TaskStatus::inProgress && task.started_at.has_value();
+}
+
+std::optional<QString> otherRunnerName(const AppStore& store, const TaskItem& task)
+{
+    if (!showsRunning(task))
+        return std::nullopt;
+    const std::optional<QString> runner = store.tasks().othersRunner(task);
+    if (!runner)
+        return std::nullopt;
+    return store.account().teammateName(*runner);
+}
+
+QString runningByText(const QString& name, const QString& lang)
+{
+    return TextFill::braces(teamWorkText(QStringLiteral("runningBy"), lang),
+                            {{QStringLiteral("name"), name}});
 }

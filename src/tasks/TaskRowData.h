@@ -54,7 +54,8 @@ struct TaskRowData
     QString title;
     TaskPriority priority = TaskPriority::medium;
     bool completed = false;
-    bool running = false; // in progress with a start time, whatever it says
+    bool running = false; // the signed-in user's timer runs on it
+    QString runBy;        // who runs its timer when that is another member; else empty
     bool saving = false;
     bool bulkSelected = false;
     bool selected = false;
@@ -80,3 +81,10 @@ TaskStatus toggledStatus(TaskStatus status);
 
 // A task whose status is in progress and which has a start time: its timer runs.
 bool showsRunning(const TaskItem& task);
+
+class AppStore;
+// The name of the member who runs the task's timer, when that is not the
+// signed-in user; none otherwise.
+std::optional<QString> otherRunnerName(const AppStore& store, const TaskItem& task);
+// "Running: " and that name, in the language `lang`.
+QString runningByText(const QString& name, const QString& lang);

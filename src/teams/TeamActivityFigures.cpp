@@ -1,6 +1,8 @@
 #include "teams/TeamActivityFigures.h"
 
 #include "records/IsoDate.h"
+#include "records/WorkAuthor.h"
+#include "store/TaskListOrder.h"
 #include "teams/TeamRoster.h"
 
 #include <QSet>
@@ -39,22 +41,23 @@ struct MemberIndex
         }
     }
 
-    QVarLengthArray<qsizetype, 4> of(const TimeEntry& entry) const
+    // The member who did the entry's work: found by the author's account,
+    // else (an account that is gone) by the address the entry keeps. Never
+    // the user who answers for the row after a hand-over.
+    QVarLengthArray<qsizetype, 2> of(const TimeEntry& entry) const
     {
-        QVarLengthArray<qsizetype, 4> found;
-        if (entry.logged_by_email) {
-            const auto email = byEmail.constFind(*entry.logged_by_email);
+        const WorkAuthor author = WorkAuthor::of(entry);
+        if (author.userId) {
+            const auto user = byUser.constFind(*author.userId);
+            if (user != byUser.cend())
+                return *user;
+        }
+        if (author.email && !author.userId) {
+            const auto email = byEmail.constFind(*author.email);
             if (email != byEmail.cend())
-                found.append(email->constData(), email->size());
+                return *email;
         }
-        const auto user = byUser.constFind(entry.user_id);
-        if (user != byUser.cend()) {
-            for (qsizetype index : *user) {
-                if (!found.contains(index))
-                    found.append(index);
-            }
-        }
-        return found;
+        return {};
     }
 };
 
@@ -101,7 +104,7 @@ Figures figures(const ActivityLists& lists, const QString& teamId, const Activit
             if (task.status != TaskStatus::inProgress)
                 continue;
             ++result.summary.running;
-            for (qsizetype i : index.byUser.value(task.user_id)) {
+            for (qsizetype i : index.byUser.value(timerRunner(task))) {
                 if (!result.members[i].running && task.project_id == project.id)
                     result.members[i].running = task;
             }

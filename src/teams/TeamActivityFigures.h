@@ -5,11 +5,11 @@
 #include <optional>
 
 // The figures of the team activity dashboard for one team, derived afresh
-// from the store's lists at each drawing. Only stored time entries count,
+// from the team's lists at each drawing. Only stored time entries count,
 // never the time of a timer that still runs. An entry counts for the team
-// when it is on one of the team's projects, whoever made it; it counts for a
-// member when its logged-by address is the member's address or its user is
-// the member's user (once when both).
+// when it is on one of the team's projects, whoever made it; it counts for
+// the member who did its work (WorkAuthor), never for the user who answers
+// for the row after a hand-over. A running task counts for its runner.
 namespace TeamActivity {
 
 struct Summary
@@ -29,7 +29,7 @@ struct MemberLine
     TeamMember member;
     qint64 todaySeconds = 0;
     qint64 weekSeconds = 0;
-    // The first running task of the member on the team's projects.
+    // The first task of the team's projects whose timer the member runs.
     std::optional<TaskItem> running;
 };
 

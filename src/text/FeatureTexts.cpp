@@ -52,6 +52,11 @@ QString summaryPhraseText(const QString& key, const QString& lang)
     return lookUpText(summaryPhraseLocales(), key, lang);
 }
 
+QString teamWorkText(const QString& key, const QString& lang)
+{
+    return lookUpText(teamWorkLocales(), key, lang);
+}
+
 QString timerText(const QString& key, const QString& lang)
 {
     return lookUpText(timerLocales(), key, lang);

@@ -86,6 +86,12 @@ const LanguageTables& menuBarLocales();
 QString authScreenText(const QString& key, const QString& lang);
 const LanguageTables& authScreenLocales();
 
+// A team at work: whose timer runs, a refused write, a membership that
+// ended, a text changed meanwhile. Placeholders: "{name}", "{task}",
+// "{team}", "{field}".
+QString teamWorkText(const QString& key, const QString& lang);
+const LanguageTables& teamWorkLocales();
+
 // Team invitations. Placeholders: "{email}".
 QString teamInviteText(const QString& key, const QString& lang);
 const LanguageTables& teamInviteLocales();

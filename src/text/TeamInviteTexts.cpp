@@ -14,6 +14,11 @@ constexpr TextEntry teamInviteTextsEnglish[] = {
     {u"inviteTeamFull", u"This team is full: it already has 10 members, the maximum."},
     {u"inviteUnavailable", u"Inviting by email is not available yet. Try again later."},
     {u"inviteFailed", u"Could not send the invite. Try again."},
+    {u"inviteOwnerOnly", u"Only the team's owner can invite someone as an owner."},
+    {u"inviteDeclinedBefore", u"{email} declined your invitations before, so you cannot invite them again."},
+    {u"inviteTooManyOpen",
+     u"Too many of your invitations wait for an answer. Invite more once some are answered."},
+    {u"inviteeTooManyOpen", u"{email} has too many invitations waiting. Ask them to answer some first."},
 };
 
 constexpr TextEntry teamInviteTextsDutch[] = {
@@ -27,6 +32,13 @@ constexpr TextEntry teamInviteTextsDutch[] = {
     {u"inviteTeamFull", u"Dit team is vol: het heeft al 10 leden, het maximum."},
     {u"inviteUnavailable", u"Uitnodigen per e-mail is nog niet beschikbaar. Probeer het later opnieuw."},
     {u"inviteFailed", u"De uitnodiging is niet verstuurd. Probeer het opnieuw."},
+    {u"inviteOwnerOnly", u"Alleen de eigenaar van het team kan iemand als eigenaar uitnodigen."},
+    {u"inviteDeclinedBefore",
+     u"{email} heeft je uitnodigingen eerder afgeslagen, dus je kunt diegene niet opnieuw uitnodigen."},
+    {u"inviteTooManyOpen",
+     u"Te veel van je uitnodigingen wachten op antwoord. Nodig meer uit zodra er een paar beantwoord zijn."},
+    {u"inviteeTooManyOpen",
+     u"{email} heeft te veel openstaande uitnodigingen. Vraag diegene eerst een paar te beantwoorden."},
 };
 
 constexpr TextEntry teamInviteTextsGerman[] = {
@@ -42,6 +54,13 @@ constexpr TextEntry teamInviteTextsGerman[] = {
     {u"inviteTeamFull", u"Dieses Team ist voll: Es hat bereits 10 Mitglieder, das Maximum."},
     {u"inviteUnavailable", u"Einladen per E-Mail ist noch nicht verfügbar. Versuche es später erneut."},
     {u"inviteFailed", u"Die Einladung konnte nicht gesendet werden. Versuche es erneut."},
+    {u"inviteOwnerOnly", u"Nur die Teaminhaberin oder der Teaminhaber kann jemanden als Inhaber einladen."},
+    {u"inviteDeclinedBefore",
+     u"{email} hat deine Einladungen bereits abgelehnt, daher kannst du die Person nicht erneut einladen."},
+    {u"inviteTooManyOpen",
+     u"Zu viele deiner Einladungen warten auf Antwort. Lade weitere ein, sobald einige beantwortet sind."},
+    {u"inviteeTooManyOpen",
+     u"{email} hat zu viele offene Einladungen. Bitte die Person, zuerst einige zu beantworten."},
 };
 
 constexpr TextEntry teamInviteTextsFrench[] = {
@@ -56,6 +75,12 @@ constexpr TextEntry teamInviteTextsFrench[] = {
     {u"inviteTeamFull", u"Cette équipe est complète : elle compte déjà 10 membres, le maximum."},
     {u"inviteUnavailable", u"L'invitation par e-mail n'est pas encore disponible. Réessayez plus tard."},
     {u"inviteFailed", u"Impossible d'envoyer l'invitation. Réessayez."},
+    {u"inviteOwnerOnly", u"Seul le propriétaire de l'équipe peut inviter quelqu'un comme propriétaire."},
+    {u"inviteDeclinedBefore", u"{email} a déjà refusé vos invitations, vous ne pouvez donc plus l'inviter."},
+    {u"inviteTooManyOpen", u"Trop de vos invitations attendent une réponse. Invitez-en d'autres quand "
+                           u"certaines auront une réponse."},
+    {u"inviteeTooManyOpen",
+     u"{email} a trop d'invitations en attente. Demandez-lui d'abord d'en traiter quelques-unes."},
 };
 
 constexpr TextEntry teamInviteTextsSpanish[] = {
@@ -69,6 +94,12 @@ constexpr TextEntry teamInviteTextsSpanish[] = {
     {u"inviteTeamFull", u"Este equipo está completo: ya tiene 10 miembros, el máximo."},
     {u"inviteUnavailable", u"Invitar por correo aún no está disponible. Inténtalo más tarde."},
     {u"inviteFailed", u"No se pudo enviar la invitación. Inténtalo de nuevo."},
+    {u"inviteOwnerOnly", u"Solo el propietario del equipo puede invitar a alguien como propietario."},
+    {u"inviteDeclinedBefore", u"{email} ya rechazó tus invitaciones, así que no puedes volver a invitarle."},
+    {u"inviteTooManyOpen",
+     u"Demasiadas invitaciones tuyas esperan respuesta. Invita a más cuando se respondan algunas."},
+    {u"inviteeTooManyOpen",
+     u"{email} tiene demasiadas invitaciones pendientes. Pídele que responda algunas primero."},
 };
 
 constexpr TextEntry teamInviteTextsItalian[] = {
@@ -81,6 +112,11 @@ constexpr TextEntry teamInviteTextsItalian[] = {
     {u"inviteTeamFull", u"Questo team è al completo: ha già 10 membri, il massimo."},
     {u"inviteUnavailable", u"L'invito via email non è ancora disponibile. Riprova più tardi."},
     {u"inviteFailed", u"Impossibile inviare l'invito. Riprova."},
+    {u"inviteOwnerOnly", u"Solo il proprietario del team può invitare qualcuno come proprietario."},
+    {u"inviteDeclinedBefore", u"{email} ha già rifiutato i tuoi inviti, quindi non puoi invitarlo di nuovo."},
+    {u"inviteTooManyOpen",
+     u"Troppi tuoi inviti attendono una risposta. Invitane altri quando alcuni avranno risposta."},
+    {u"inviteeTooManyOpen", u"{email} ha troppi inviti in attesa. Chiedigli di rispondere prima ad alcuni."},
 };
 
 constexpr TextEntry teamInviteTextsPortuguese[] = {
@@ -93,6 +129,12 @@ constexpr TextEntry teamInviteTextsPortuguese[] = {
     {u"inviteTeamFull", u"Esta equipa está cheia: já tem 10 membros, o máximo."},
     {u"inviteUnavailable", u"Convidar por email ainda não está disponível. Tente mais tarde."},
     {u"inviteFailed", u"Não foi possível enviar o convite. Tente novamente."},
+    {u"inviteOwnerOnly", u"Só o proprietário da equipa pode convidar alguém como proprietário."},
+    {u"inviteDeclinedBefore", u"{email} já recusou os seus convites, por isso não o pode convidar de novo."},
+    {u"inviteTooManyOpen",
+     u"Demasiados convites seus esperam resposta. Convide mais quando alguns forem respondidos."},
+    {u"inviteeTooManyOpen",
+     u"{email} tem demasiados convites pendentes. Peça-lhe que responda a alguns primeiro."},
 };
 
 constexpr TextEntry teamInviteTextsJapanese[] = {
@@ -106,6 +148,11 @@ constexpr TextEntry teamInviteTextsJapanese[] = {
     {u"inviteTeamFull", u"このチームは満員です。すでに上限の 10 人のメンバーがいます。"},
     {u"inviteUnavailable", u"メールでの招待はまだ利用できません。後でもう一度お試しください。"},
     {u"inviteFailed", u"招待を送信できませんでした。もう一度お試しください。"},
+    {u"inviteOwnerOnly", u"オーナーとして招待できるのはチームのオーナーだけです。"},
+    {u"inviteDeclinedBefore", u"{email} は以前あなたの招待を辞退したため、再び招待できません。"},
+    {u"inviteTooManyOpen", u"返事を待っている招待が多すぎます。いくつか返事が来てから招待してください。"},
+    {u"inviteeTooManyOpen",
+     u"{email} には返事待ちの招待が多すぎます。先にいくつか返事するよう頼んでください。"},
 };
 
 constexpr TextEntry teamInviteTextsThai[] = {
@@ -118,6 +165,10 @@ constexpr TextEntry teamInviteTextsThai[] = {
     {u"inviteTeamFull", u"ทีมนี้เต็มแล้ว: มีสมาชิก 10 คนซึ่งเป็นจำนวนสูงสุด"},
     {u"inviteUnavailable", u"ยังเชิญทางอีเมลไม่ได้ ลองใหม่ภายหลัง"},
     {u"inviteFailed", u"ส่งคำเชิญไม่ได้ ลองใหม่อีกครั้ง"},
+    {u"inviteOwnerOnly", u"เฉพาะเจ้าของทีมเท่านั้นที่เชิญผู้อื่นเป็นเจ้าของได้"},
+    {u"inviteDeclinedBefore", u"{email} เคยปฏิเสธคำเชิญของคุณแล้ว จึงเชิญอีกไม่ได้"},
+    {u"inviteTooManyOpen", u"คำเชิญของคุณที่รอคำตอบมีมากเกินไป เชิญเพิ่มได้เมื่อมีคำตอบบางส่วนแล้ว"},
+    {u"inviteeTooManyOpen", u"{email} มีคำเชิญที่รอคำตอบมากเกินไป โปรดขอให้ตอบบางส่วนก่อน"},
 };
 
 } // namespace

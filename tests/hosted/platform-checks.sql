@@ -337,3 +337,5 @@ $$;
 delete from auth.users where id = 'a7a7a7a7-0000-4000-8000-000000000001';
 
 \ir team-checks.sql
+
+\ir timer-checks.sql

@@ -354,7 +354,7 @@ void MainViewTest::errorBannerShowsAndCloses()
     QVERIFY(!banner->isVisible());
 }
 
-// The server's refusal reads as its words in the banner, not as its JSON.
+// A refused write reads as the interface's words in the banner, not as the server's JSON.
 void MainViewTest::refusedWriteReadsAsWords()
 {
     showMainView();
@@ -366,9 +366,8 @@ void MainViewTest::refusedWriteReadsAsWords()
     ErrorBanner* banner = m_view->errorBanner();
     QTRY_VERIFY(banner->isVisible());
     const QString shown = banner->textLabel()->text();
-    QVERIFY2(shown.startsWith(u"Create task failed: HTTP 403: new row violates row-level security policy"_s),
-             qPrintable(shown));
-    QVERIFY2(shown.endsWith(u" (42501)"_s), qPrintable(shown));
+    QVERIFY2(shown.startsWith(u"Create task failed: "_s), qPrintable(shown));
+    QVERIFY2(!shown.contains(u"HTTP 403"_s) && !shown.contains(u"row-level security"_s), qPrintable(shown));
     QVERIFY2(!shown.contains(u'{') && !shown.contains(u"\"message\""_s), qPrintable(shown));
 }
 

@@ -97,6 +97,16 @@ public:
         return std::nullopt;
     }
 
+    // The store's copy of the task, if it holds one.
+    static std::optional<TaskItem> heldTask(const AppStore& store, const TaskItem& task)
+    {
+        for (const TaskItem& held : store.tasks().tasksByProject().value(task.project_id)) {
+            if (held.id == task.id)
+                return held;
+        }
+        return std::nullopt;
+    }
+
     // A second store of the same session, as on another device.
     std::unique_ptr<AppStore> secondStore() const { return std::make_unique<AppStore>(); }
 

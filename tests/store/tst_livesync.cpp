@@ -4,6 +4,7 @@
 #include "support/TestClock.h"
 #include "support/TestMain.h"
 
+#include <QJsonArray>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -106,8 +107,14 @@ void LiveSyncTest::changesFromOtherClientsArrive()
     awaitTask(store().sync().refreshAll(m_fx.auth()));
     startSyncAndWaitForFeed();
 
-    // A teammate adds a task to the shared project: first in its list.
-    const TaskItem added = StoreFixture::insertTask(mate, shared.id, QStringLiteral("from mate"));
+    // A teammate adds a task for me to the shared project: first in its list.
+    // (One that is neither mine nor assigned to me stays out, as a reload keeps it out.)
+    StoreFixture::insertTask(mate, shared.id, QStringLiteral("not for me"));
+    const QJsonObject forMe{
+        {QStringLiteral("_assignees"),
+         QJsonArray{QJsonObject{{QStringLiteral("user_id"), me.id}, {QStringLiteral("email"), me.email}}}}};
+    const TaskItem added = StoreFixture::insertTask(mate, shared.id, QStringLiteral("from mate"),
+                                                    {{QStringLiteral("attachments"), forMe}});
     QTRY_COMPARE(liveSyncTitles(store().tasks().tasksByProject().value(shared.id)),
                  QStringList{QStringLiteral("from mate")});
 

@@ -209,6 +209,24 @@ private slots:
         QTest::newRow("member limit in capitals, no code")
             << httpError(400, u"TEAM MEMBER LIMIT REACHED"_s) << int(O::teamFull);
         QTest::newRow("another code") << httpError(409, uR"({"code":"23505"})"_s) << int(O::failed);
+        QTest::newRow("declined twice")
+            << httpError(
+                   400,
+                   uR"({"code":"23514","message":"invitation refused: this account declined your invitations"})"_s)
+            << int(O::declinedBefore);
+        QTest::newRow("too many of the inviter's open")
+            << httpError(
+                   400,
+                   uR"({"code":"23514","message":"invitation limit reached: too many invitations of this account wait for an answer"})"_s)
+            << int(O::tooManyOpen);
+        QTest::newRow("too many of the invitee's open")
+            << httpError(
+                   400,
+                   uR"({"code":"23514","message":"invitation limit reached: an account has at most 20 open invitations"})"_s)
+            << int(O::inviteeTooMany);
+        QTest::newRow("owner by an editor")
+            << httpError(403, uR"({"code":"42501","message":"only team owners can invite owners"})"_s)
+            << int(O::ownerOnly);
         QTest::newRow("no answer") << std::make_exception_ptr(
                                           TransferError(QNetworkReply::ConnectionRefusedError, u"refused"_s))
                                    << int(O::failed);

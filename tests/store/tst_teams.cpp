@@ -135,8 +135,8 @@ private slots:
                  TeamArea::InviteOutcome::notAllowed);
         QCOMPARE(inviteAs(outsider, team.id, third.email, TeamRole::viewer),
                  TeamArea::InviteOutcome::notAllowed);
-        QCOMPARE(inviteAs(editor, team.id, third.email, TeamRole::owner),
-                 TeamArea::InviteOutcome::notAllowed);
+        // The editor is told what is refused: an owner, not an invitation.
+        QCOMPARE(inviteAs(editor, team.id, third.email, TeamRole::owner), TeamArea::InviteOutcome::ownerOnly);
         QCOMPARE(inviteAs(editor, team.id, third.email, TeamRole::viewer), TeamArea::InviteOutcome::sent);
 
         // The owner's store sees the invitation the editor made, by its
@@ -219,6 +219,21 @@ private slots:
         QCOMPARE(ownersView.size(), 1);
         QCOMPARE(ownersView.first().team_id, other.id);
         QVERIFY(!store().lastError());
+    }
+
+    // Declined twice, the inviter is told that, not that the team is full.
+    void declinesStopTheInviterAndSaySo()
+    {
+        const TestUser owner = StoreFixture::newUser(u"owner"_s);
+        const Team team = StoreFixture::insertTeam(owner, u"Studio"_s);
+        for (int round = 0; round < 2; ++round) {
+            QCOMPARE(inviteAs(owner, team.id, m_fx.me().email, TeamRole::viewer),
+                     TeamArea::InviteOutcome::sent);
+            awaitTask(store().account().loadTeams(m_fx.auth()));
+            QVERIFY(awaitTask(store().teams().declineInvitation(team.id, m_fx.auth())));
+        }
+        QCOMPARE(inviteAs(owner, team.id, m_fx.me().email, TeamRole::viewer),
+                 TeamArea::InviteOutcome::declinedBefore);
     }
 
     void onlyTheInviteeAccepts_data()

@@ -66,7 +66,7 @@ QList<TimeEntry> entriesOf(const QList<Work>& work)
     return entries;
 }
 
-QDateTime at(const QString& iso)
+QDateTime workFactsAt(const QString& iso)
 {
     return QDateTime::fromString(iso, Qt::ISODate);
 }
@@ -151,8 +151,8 @@ private slots:
         QFETCH(QStringList, lastTitles);
         QFETCH(qint64, todayMinutes);
 
-        const StandupFacts facts = standupFacts(entriesOf(work), fixtureTasks(), fixtureProjects(), at(now),
-                                                QTimeZone(zone.toLatin1()));
+        const StandupFacts facts = standupFacts(entriesOf(work), fixtureTasks(), fixtureProjects(),
+                                                workFactsAt(now), QTimeZone(zone.toLatin1()));
         QCOMPARE(facts.lastWorkday.has_value(), !lastWorkday.isEmpty());
         if (facts.lastWorkday) {
             QCOMPARE(facts.lastWorkday->date, lastWorkday);
@@ -179,8 +179,9 @@ private slots:
         urgent.started_at = u"2026-03-30T06:58:30.5Z"_s;
         tasks.append(urgent);
 
-        const StandupFacts facts = standupFacts({}, tasks, fixtureProjects(), at(u"2026-03-30T07:00:00Z"_s),
-                                                QTimeZone("Europe/Amsterdam"));
+        const StandupFacts facts =
+            standupFacts({}, tasks, fixtureProjects(), workFactsAt(u"2026-03-30T07:00:00Z"_s),
+                         QTimeZone("Europe/Amsterdam"));
         const QList<PlannedItem> expected = {
             {u"Footer"_s, u"Website"_s, u"2026-03-27"_s, true, false},
             {u"Header"_s, u"Website"_s, u"2026-03-30"_s, false, false},
@@ -203,8 +204,9 @@ private slots:
         };
         QList<TaskItem> tasks = fixtureTasks();
         tasks[1].due_date = u"2026-03-01"_s;
-        const RecapFacts facts = recapFacts(entriesOf(work), tasks, fixtureProjects(), 50, u"EUR"_s,
-                                            at(u"2026-03-30T07:00:00Z"_s), QTimeZone("Europe/Amsterdam"));
+        const RecapFacts facts =
+            recapFacts(entriesOf(work), tasks, fixtureProjects(), 50, u"EUR"_s,
+                       workFactsAt(u"2026-03-30T07:00:00Z"_s), QTimeZone("Europe/Amsterdam"));
         QCOMPARE(facts.from, u"2026-03-23"_s);
         QCOMPARE(facts.to, u"2026-03-30"_s);
         QCOMPARE(facts.totalMinutes, 240);
@@ -231,6 +233,55 @@ private slots:
         QCOMPARE(ownEntries[0].id, entries[0].id);
         QCOMPARE(ownTasks.size(), 1);
         QCOMPARE(ownTasks[0].id, u"t-header"_s);
+    }
+
+    // The stand-up and the recap count what the user did: a hand-over makes
+    // the user answer for other people's entries, which stay theirs.
+    void ownWorkGoesByWhoDidIt_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<std::optional<QString>>("loggedBy");
+        QTest::addColumn<std::optional<QString>>("loggedByEmail");
+        QTest::addColumn<bool>("own");
+        const std::optional<QString> none;
+        QTest::newRow("logged by the user")
+            << u"me"_s << std::optional(u"me"_s) << std::optional(u"me@x.nl"_s) << true;
+        QTest::newRow("a member's, handed over to the user")
+            << u"me"_s << std::optional(u"ed"_s) << std::optional(u"ed@x.nl"_s) << false;
+        QTest::newRow("an account that is gone, handed over to the user")
+            << u"me"_s << none << std::optional(u"gone@x.nl"_s) << false;
+        QTest::newRow("written without a logger") << u"me"_s << none << none << true;
+    }
+
+    void ownWorkGoesByWhoDidIt()
+    {
+        QFETCH(QString, user);
+        QFETCH(std::optional<QString>, loggedBy);
+        QFETCH(std::optional<QString>, loggedByEmail);
+        QFETCH(bool, own);
+        QList<TimeEntry> entries = entriesOf({{u"t-header"_s, u"2026-03-29T09:00:00Z"_s, 3600}});
+        entries[0].user_id = user;
+        entries[0].logged_by_user_id = loggedBy;
+        entries[0].logged_by_email = loggedByEmail;
+        const auto [ownEntries, ownTasks] = ownWork(entries, {}, u"me"_s);
+        QCOMPARE(ownEntries.size(), own ? 1 : 0);
+    }
+
+    // A timer a teammate runs on the user's task is not the user's running work.
+    void runningIsTheUsersOwnTimer()
+    {
+        QList<TaskItem> tasks = fixtureTasks();
+        tasks[0].status = TaskStatus::inProgress;
+        tasks[0].started_at = u"2026-03-30T08:00:00Z"_s;
+        tasks[0].user_id = u"me"_s;
+        tasks[0].started_by = u"ed"_s;
+        const auto [ownEntries, ownTasks] = ownWork({}, tasks, u"me"_s);
+        const QDateTime now(QDate(2026, 3, 30), QTime(9, 0), Qt::UTC);
+        QVERIFY(!WorkSummary::standupFacts(ownEntries, ownTasks, {}, now, QTimeZone::utc()).running);
+        tasks[0].started_by = u"me"_s;
+        const auto [mine, myTasks] = ownWork({}, tasks, u"me"_s);
+        QCOMPARE(WorkSummary::standupFacts(mine, myTasks, {}, now, QTimeZone::utc()).running.value().minutes,
+                 60);
     }
 };
 

@@ -63,15 +63,19 @@ inline void fill(AppStore& store)
     running.time_spent_seconds = 3600;
     running.attachments->category = TaskCategory::internalWork;
 
-    TaskItem fixed = demoTask(QStringLiteral("t-logo"), QStringLiteral("Logo clean-up"), 2);
+    TaskItem fixed = demoTask(QStringLiteral("t-logo"), QStringLiteral("Logo clean-up"), 3);
     fixed.billing = Billing{};
     fixed.billing->model = BillingModel::fixed;
     fixed.billing->amount = 450;
     fixed.priority = TaskPriority::low;
 
-    TaskItem admin = demoTask(QStringLiteral("t-invoice"), QStringLiteral("Send the November invoice"), 3);
+    TaskItem admin = demoTask(QStringLiteral("t-invoice"), QStringLiteral("Send the November invoice"), 2);
     admin.attachments->category = TaskCategory::admin;
     admin.hourly_rate = 60;
+    // A teammate's timer runs on it: the row says whose, and offers no button.
+    admin.status = TaskStatus::inProgress;
+    admin.started_at = TaskSamples::isoText(now.addSecs(-8 * 60));
+    admin.started_by = mate.user_id;
 
     TaskItem done = demoTask(QStringLiteral("t-kickoff"), QStringLiteral("Kick-off meeting"), 4);
     done.status = TaskStatus::completed;

@@ -9,11 +9,14 @@
 #include "tasks/views/DetailView.h"
 #include "tasks/views/ProjectColumn.h"
 #include "tasks/views/TaskDetailView.h"
+#include "tasks/views/TaskListView.h"
 #include "text/Loc.h"
 #include "timer/views/TimeEntryEditor.h"
 #include "ui/UiTestSupport.h"
 
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -74,10 +77,13 @@ void BoardPicturesTest::pictures()
     BoardDemo::fill(store);
     QVERIFY(!Screenshots::save(&column, u"welcome-returning"_s + suffix).isNull());
     store.view().setSelectedProjectId(BoardDemo::projectId);
-    store.view().setSelectedTaskIds({u"t-logo"_s, u"t-invoice"_s});
     QTRY_COMPARE(column.currentPage(), column.projectColumn());
     QTRY_VERIFY(Screenshots::laidOut(&column));
     QVERIFY(!Screenshots::save(&column, u"board"_s + suffix).isNull());
+    // The bulk actions' bar covers the foot of the list.
+    store.view().setSelectedTaskIds({u"t-design"_s, u"t-logo"_s});
+    QTRY_VERIFY(Screenshots::laidOut(&column));
+    QVERIFY(!Screenshots::save(&column, u"board-selected"_s + suffix).isNull());
 
     store.view().setSelectedTaskIds({});
     store.view().setSelectedProjectId(u"p-brand"_s);
@@ -95,6 +101,25 @@ void BoardPicturesTest::pictures()
     QTRY_VERIFY(column.size() == QSize(760, 1400) && Screenshots::laidOut(&column));
     QVERIFY(column.isCompact());
     QVERIFY(!Screenshots::save(&column, u"inspector-narrow"_s + suffix).isNull());
+
+    // A task whose timer a teammate runs: whose run it is, in place of the timer's button.
+    column.resize(1060, 780);
+    store.view().setSelectedTaskId(u"t-invoice"_s);
+    QTRY_VERIFY(column.size() == QSize(1060, 780) && Screenshots::laidOut(&column));
+    QVERIFY(!Screenshots::save(&column, u"inspector-teammate-runs"_s + suffix).isNull());
+    // About the room the column has beside the sidebar in a window of 1280 x 720.
+    column.resize(1000, 590);
+    QTRY_VERIFY(column.size() == QSize(1000, 590) && Screenshots::laidOut(&column));
+    QVERIFY(!Screenshots::save(&column, u"inspector-teammate-runs-1280x720"_s + suffix).isNull());
+    store.view().setSelectedTaskId(std::nullopt);
+    QTRY_VERIFY(column.currentPage() == column.projectColumn() && Screenshots::laidOut(&column));
+    // Scrolled down to the tasks, as a user of that screen reads them.
+    for (QWidget* around = column.projectColumn()->list(); around; around = around->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(around))
+            area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    }
+    QTRY_VERIFY(Screenshots::laidOut(&column));
+    QVERIFY(!Screenshots::save(&column, u"board-1280x720"_s + suffix).isNull());
 
     // A task with a price of its own: the billing editor in the price card.
     column.resize(1060, 2200);

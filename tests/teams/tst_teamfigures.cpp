@@ -87,7 +87,7 @@ ActivityLists teamWorld()
           entry(u"e2"_s, design, u"ann"_s, u"2026-12-13T23:00:00Z"_s, 600),    // the first moment of today
           entry(u"e3"_s, design, u"ann"_s, u"2026-12-13T22:59:59Z"_s, 1200)}}, // yesterday
         {u"build"_s,
-         {entry(u"e4"_s, build, u"bob"_s, u"2026-12-10T08:00:00.5Z"_s, 7200, u"ann@x.nl"_s), // both
+         {entry(u"e4"_s, build, u"bob"_s, u"2026-12-10T08:00:00.5Z"_s, 7200, u"ann@x.nl"_s), // Ann's
           entry(u"e5"_s, build, u"eve"_s, u"2026-12-14T10:00:00+01:00"_s, 300),              // not a member
           entry(u"e6"_s, build, u"bob"_s, u"2026-12-07T13:59:59Z"_s, 900), // before the week
           entry(u"e7"_s, build, u"bob"_s, u"2026-12-07T14:00:00Z"_s, 60),  // the week's start
@@ -135,13 +135,14 @@ private slots:
         QCOMPARE(figures.members.at(0).member.email, u"Cy@x.nl"_s); // capitals first
         QCOMPARE(figures.members.at(1).member.email, u"ann@x.nl"_s);
         QCOMPARE(figures.members.at(2).member.email, u"bob@x.nl"_s);
-        // Ann: e1, e2 and e3 by user; e4 by address (Bob's entry, counted for both).
+        // Ann: e1, e2 and e3 by user; e4 by the address of the account that
+        // logged it, though Bob answers for the row: an hour counts for one person.
         QCOMPARE(figures.members.at(1).todaySeconds, 4200);
         QCOMPARE(figures.members.at(1).weekSeconds, 12600);
         QCOMPARE(figures.members.at(1).running->id, u"design"_s);
-        // Bob: e4, e7, e9.
+        // Bob: e7, e9.
         QCOMPARE(figures.members.at(2).todaySeconds, 120);
-        QCOMPARE(figures.members.at(2).weekSeconds, 7380);
+        QCOMPARE(figures.members.at(2).weekSeconds, 180);
         QVERIFY(figures.members.at(2).running.has_value());
         QCOMPARE(figures.members.at(0).weekSeconds, 0);
         QVERIFY(!figures.members.at(0).running);
@@ -150,6 +151,54 @@ private slots:
         QCOMPARE(figures.projects.at(0).project.name, u"Site"_s);
         QCOMPARE(figures.projects.at(0).taskCount, 2);
         QCOMPARE(figures.projects.at(1).taskCount, 1);
+    }
+
+    // Each hour counts for the member who did the work, never for the user
+    // who answers for its row after a hand-over; a timer for its runner.
+    void figuresGoByWhoDidTheWork_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<std::optional<QString>>("loggedBy");
+        QTest::addColumn<std::optional<QString>>("loggedByEmail");
+        QTest::addColumn<QString>("counted"); // the member's address, or empty for none
+        const std::optional<QString> none;
+        QTest::newRow("the member's own")
+            << u"bob"_s << std::optional(u"bob"_s) << std::optional(u"bob@x.nl"_s) << u"bob@x.nl"_s;
+        QTest::newRow("a member's, handed over to the owner")
+            << u"ann"_s << std::optional(u"bob"_s) << std::optional(u"bob@x.nl"_s) << u"bob@x.nl"_s;
+        QTest::newRow("a former member's, handed over to the owner")
+            << u"ann"_s << none << std::optional(u"gone@x.nl"_s) << QString();
+        QTest::newRow("without a logger") << u"ann"_s << none << none << u"ann@x.nl"_s;
+    }
+
+    void figuresGoByWhoDidTheWork()
+    {
+        QFETCH(QString, user);
+        QFETCH(std::optional<QString>, loggedBy);
+        QFETCH(std::optional<QString>, loggedByEmail);
+        QFETCH(QString, counted);
+        ActivityLists lists = teamWorld();
+        TimeEntry handed = entry(u"h1"_s, task(u"build"_s, u"site"_s, u"bob"_s), user,
+                                 u"2026-12-14T10:00:00Z"_s, 3600, loggedByEmail);
+        handed.logged_by_user_id = loggedBy;
+        lists.entriesByTask = {{u"build"_s, {handed}}};
+        const TeamActivity::Figures figures = TeamActivity::figures(lists, u"team"_s, moment);
+        QCOMPARE(figures.summary.todaySeconds, 3600);
+        for (const TeamActivity::MemberLine& line : figures.members)
+            QCOMPARE(line.todaySeconds, line.member.email == counted ? 3600 : 0);
+    }
+
+    void runningTaskIsItsRunners()
+    {
+        ActivityLists lists = teamWorld();
+        TaskItem design = lists.tasksByProject[u"site"_s][0];
+        design.started_at = u"2026-12-14T13:00:00Z"_s;
+        design.started_by = u"bob"_s;
+        lists.tasksByProject = {{u"site"_s, {design}}};
+        const TeamActivity::Figures figures = TeamActivity::figures(lists, u"team"_s, moment);
+        QCOMPARE(figures.summary.running, 1);
+        QVERIFY(!figures.members.at(1).running); // Ann made the task
+        QCOMPARE(figures.members.at(2).running.value().id, u"design"_s);
     }
 
     void teamWithoutProjectsOrMembers()

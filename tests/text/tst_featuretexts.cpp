@@ -45,6 +45,7 @@ const QHash<QString, FeatureTable>& featureTables()
         {u"menuBar"_s, {&menuBarLocales, &menuBarText}},
         {u"authScreen"_s, {&authScreenLocales, &authScreenText}},
         {u"teamInvite"_s, {&teamInviteLocales, &teamInviteText}},
+        {u"teamWork"_s, {&teamWorkLocales, &teamWorkText}},
         {u"trips"_s, {&tripLocales, &tripText}},
         {u"timerScreen"_s, {&timerScreenLocales, &timerScreenText}},
         {u"taskScreen"_s, {&taskScreenLocales, &taskScreenText}},
@@ -94,7 +95,8 @@ private slots:
         QTest::newRow("timer") << "timer" << 2;
         QTest::newRow("hot key") << "hotkey" << 4;
         QTest::newRow("menu bar") << "menuBar" << 4;
-        QTest::newRow("team invitations") << "teamInvite" << 9;
+        QTest::newRow("team invitations") << "teamInvite" << 13;
+        QTest::newRow("team work") << "teamWork" << 11;
         QTest::newRow("trips") << "trips" << 87;
     }
 

@@ -146,7 +146,11 @@ TaskFieldsCard::TaskFieldsCard(InspectorContext context, QWidget* parent)
 
     connect(m_description, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_filling)
-            m_autosave->edited(m_task, m_description->toPlainText());
+            m_autosave->edited(m_seen, m_description->toPlainText());
+    });
+    connect(m_autosave, &DescriptionAutosave::sent, this, [this](const QString& taskId, const QString& text) {
+        if (taskId == m_task.id)
+            m_descriptionSent = text;
     });
     connect(m_priority, &QELChoiceControl::activated, this, [this](const QVariant& value) {
         const auto priority = value.value<TaskPriority>();
@@ -170,6 +174,7 @@ TaskFieldsCard::TaskFieldsCard(InspectorContext context, QWidget* parent)
         // Sent as typed; an empty field clears the due date.
         TaskPatch patch;
         const QString typed = m_dueDate->text();
+        m_dueDateShown = typed;
         patch.due_date = typed.isEmpty() ? Json::Nullable<QString>(nullptr) : Json::Nullable<QString>(typed);
         m_context.store.tasks().updateTaskFields(m_task, patch, m_context.auth);
     });
@@ -177,26 +182,62 @@ TaskFieldsCard::TaskFieldsCard(InspectorContext context, QWidget* parent)
     connect(&context.store, &AppStore::profileChanged, this, &TaskFieldsCard::showRateField);
 }
 
-TaskFieldsCard::~TaskFieldsCard() = default;
+TaskFieldsCard::~TaskFieldsCard()
+{
+    // A save still waiting goes now, while this card can still hear of it.
+    m_autosave->flush();
+}
 
 void TaskFieldsCard::openTask(const TaskItem& task)
 {
     m_autosave->flush();
     m_task = task;
-    m_filling = true;
-    m_description->setPlainText(task.description.value_or(QString()));
-    m_filling = false;
+    m_descriptionSent.reset();
+    fillDescription(task);
     m_draftPriority = task.priority;
     m_priority->setSelection(QVariant::fromValue(task.priority));
     m_dueDate->setText(task.due_date.value_or(QString()));
+    m_dueDateShown = m_dueDate->text();
     m_rate->setValue(Earnings::ownHourlyRate(task));
     showTask(task);
+}
+
+void TaskFieldsCard::fillDescription(const TaskItem& task)
+{
+    m_seen = task;
+    m_descriptionShown = task.description.value_or(QString());
+    if (m_description->toPlainText() == m_descriptionShown)
+        return;
+    m_filling = true;
+    m_description->setPlainText(m_descriptionShown);
+    m_filling = false;
 }
 
 void TaskFieldsCard::showTask(const TaskItem& task)
 {
     const TaskItem previous = m_task;
     m_task = task;
+    if (previous.id == task.id) {
+        // A field the user is not editing shows what a teammate (or a save) stored.
+        const QString typed = m_description->toPlainText();
+        const QString stored = task.description.value_or(QString());
+        if (!m_autosave->isWaiting() && (typed == m_descriptionShown || typed == m_descriptionSent))
+            fillDescription(task);
+        else if (stored == m_descriptionShown || stored == m_descriptionSent) {
+            // Unchanged, or the user's own save come back while they type on: a
+            // later save goes over it without calling it someone else's.
+            m_seen = task;
+            m_autosave->seen(task);
+        }
+        if (m_dueDate->text() == m_dueDateShown) {
+            m_dueDate->setText(task.due_date.value_or(QString()));
+            m_dueDateShown = m_dueDate->text();
+        }
+        if (previous.priority != task.priority) {
+            m_draftPriority = task.priority;
+            m_priority->setSelection(QVariant::fromValue(task.priority));
+        }
+    }
     if (previous.id == task.id &&
         (previous.billing != task.billing || previous.hourly_rate != task.hourly_rate))
         m_rate->setValue(Earnings::ownHourlyRate(task));

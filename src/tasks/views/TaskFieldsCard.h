@@ -28,8 +28,8 @@ public:
 
     // A task was opened: every field takes the task's value.
     void openTask(const TaskItem& task);
-    // The shown task's row changed; typed values stay, except the rate when
-    // the task's price or rate changed.
+    // The shown task's row changed: a field the user is not editing takes
+    // the saved value; typed values stay. The rate follows the task's price.
     void showTask(const TaskItem& task);
 
     QPlainTextEdit* descriptionEditor() const { return m_description; }
@@ -45,8 +45,16 @@ private:
     void saveRate();
     void showRateField();
 
+    void fillDescription(const TaskItem& task);
+
     InspectorContext m_context;
     TaskItem m_task;
+    // The task as the description last showed it, and the texts shown and
+    // last sent: an editor holding one of them is not being edited.
+    TaskItem m_seen;
+    QString m_descriptionShown;
+    std::optional<QString> m_descriptionSent;
+    QString m_dueDateShown;
     bool m_filling = false;
     TaskPriority m_draftPriority = TaskPriority::medium;
     DescriptionAutosave* m_autosave;

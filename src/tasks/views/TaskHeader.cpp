@@ -68,7 +68,9 @@ TaskHeader::TaskHeader(InspectorContext context, QWidget* parent)
     connect(m_title, &QLineEdit::returnPressed, this, [this] {
         TaskPatch patch;
         patch.title = m_title->text();
-        m_context.store.tasks().updateTaskFields(m_task, patch, m_context.auth);
+        // Saved over the title the user saw; the field then shows what the backend keeps.
+        m_titleShown = m_title->text();
+        m_context.store.tasks().saveSeenTaskText(m_seen, patch, m_context.auth);
     });
     connect(&context.store.account(), &AccountData::projectsChanged, this, &TaskHeader::showProject);
 }
@@ -76,12 +78,24 @@ TaskHeader::TaskHeader(InspectorContext context, QWidget* parent)
 void TaskHeader::openTask(const TaskItem& task)
 {
     m_title->setText(task.title);
+    m_titleShown = task.title;
+    m_seen = task;
     showTask(task);
 }
 
 void TaskHeader::showTask(const TaskItem& task)
 {
     m_task = task;
+    if (m_title->text() == m_titleShown) {
+        if (m_title->text() != task.title)
+            m_title->setText(task.title);
+        m_titleShown = task.title;
+        m_seen = task;
+    } else if (task.title == m_titleShown) {
+        // The title the user committed came back while they type on: a later
+        // save goes over it without calling it someone else's.
+        m_seen = task;
+    }
     const bool completed = task.status == TaskStatus::completed;
     m_status->setSymbol(completed ? "checkmark.circle.fill"_sym : "circle"_sym,
                         completed ? Theme::success : Theme::textFaint);

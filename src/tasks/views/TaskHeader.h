@@ -20,7 +20,8 @@ public:
 
     // A task was opened: the title field takes its title.
     void openTask(const TaskItem& task);
-    // The shown task's row changed; the typed title stays.
+    // The shown task's row changed: the title field takes the saved title
+    // unless the user is editing it (its text differs from the one shown).
     void showTask(const TaskItem& task);
 
     SymbolButton* backLink() const { return m_back; }
@@ -33,6 +34,10 @@ private:
 
     InspectorContext m_context;
     TaskItem m_task;
+    // The task as the title field last showed it, and the text it showed
+    // (or the text committed since): a field still holding it is not being edited.
+    TaskItem m_seen;
+    QString m_titleShown;
     SymbolButton* m_back;
     SymbolButton* m_status;
     QLineEdit* m_title;

@@ -234,13 +234,14 @@ Layout layout(const QRectF& rowRect, const TaskRowData& row, const QString& elap
     qreal right = content.right();
     laid.chevron = centredBox(right - 12, middle, 12, 12);
     right -= 12 + spacing;
-    if (!row.completed || row.running) {
+    // Another member's run shows whose it is, without a button: it is theirs to stop.
+    if ((!row.completed || row.running) && row.runBy.isEmpty()) {
         const qreal width = 2 * buttonHorizontalPadding + buttonSymbol + buttonSymbolGap +
                             QFontMetricsF(buttonFont()).horizontalAdvance(timerButtonText(row));
         laid.timerButton = centredBox(right - width, middle, width, 30);
         right -= width + spacing;
     }
-    if (row.running) {
+    if (row.running || !row.runBy.isEmpty()) {
         const QFontMetricsF metrics(pillFont());
         const qreal width = metrics.horizontalAdvance(elapsed) + 16;
         laid.elapsedPill = centredBox(right - width, middle, width, metrics.height() + 6);

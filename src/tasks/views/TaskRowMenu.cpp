@@ -27,12 +27,14 @@ void fillTaskRowMenu(QMenu& menu, const TaskItem& task, AppStore& store, AuthSto
     const Loc& loc = Loc::shared();
     const bool running = showsRunning(task);
     const bool completed = task.status == TaskStatus::completed;
+    // Another member's run is theirs to stop: no timer entry for it.
+    const bool othersRun = otherRunnerName(store, task).has_value();
     menu.addAction(loc.t(QStringLiteral("ctx.openDetails")), onSelect);
     menu.addAction(loc.t(QStringLiteral("ctx.edit")), onEdit);
-    if (running) {
+    if (running && !othersRun) {
         menu.addAction(loc.t(QStringLiteral("ctx.stopTimer")),
                        [&store, &auth, task] { store.tasks().stopTimer(task, auth); });
-    } else if (!completed) {
+    } else if (!completed && !othersRun) {
         menu.addAction(loc.t(QStringLiteral("ctx.startTimer")),
                        [&store, &auth, task] { store.tasks().startTimer(task, auth); });
     }

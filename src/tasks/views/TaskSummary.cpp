@@ -46,7 +46,10 @@ protected:
 } // namespace
 
 TaskSummary::TaskSummary(InspectorContext context, QWidget* parent)
-    : QWidget(parent), m_context(context), m_timer(ViewKit::primaryButton(QString(), std::nullopt, this))
+    : QWidget(parent)
+    , m_context(context)
+    , m_timer(ViewKit::primaryButton(QString(), std::nullopt, this))
+    , m_runBy(ViewKit::label(QString(), 12, QFont::DemiBold, Theme::success, this))
 {
     auto* row = ViewKit::row(22, this);
     const QStringList captions = statCaptions();
@@ -62,6 +65,7 @@ TaskSummary::TaskSummary(InspectorContext context, QWidget* parent)
         row->addLayout(stat);
     }
     row->addStretch(1);
+    row->addWidget(m_runBy);
     row->addWidget(m_timer);
     connect(m_timer, &QPushButton::clicked, this, [this] {
         if (showsRunning(m_task))
@@ -94,8 +98,12 @@ void TaskSummary::refresh()
     m_values.at(2)->setText(TaskFigures::billingDescription(store, m_task));
     m_values.at(3)->setText(QString::number(store.entries().entriesByTask().value(m_task.id).size()));
 
+    const std::optional<QString> runner = otherRunnerName(store, m_task);
+    m_runBy->setVisible(runner.has_value());
+    m_runBy->setText(runner ? runningByText(*runner, Loc::currentCode()) : QString());
+    m_runBy->setAccessibleName(m_runBy->text());
     const bool running = showsRunning(m_task);
-    m_timer->setVisible(running || m_task.status != TaskStatus::completed);
+    m_timer->setVisible(!runner && (running || m_task.status != TaskStatus::completed));
     // While the task's stop is being saved, the run cannot be stopped again.
     const TimerStore& timer = m_context.timer;
     m_timer->setEnabled(!(running && timer.isStopping() && timer.activeTaskId() == m_task.id));

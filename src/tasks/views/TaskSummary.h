@@ -22,6 +22,7 @@ public:
     // The value under a caption ("TRACKED", "EARNED", "BILLING", "ENTRIES").
     QString figure(const QString& caption) const;
     QPushButton* timerButton() const { return m_timer; }
+    QLabel* runByLabel() const { return m_runBy; }
 
 private:
     void refresh();
@@ -30,4 +31,6 @@ private:
     TaskItem m_task;
     QList<QLabel*> m_values;
     QPushButton* m_timer;
+    // In place of the button while another member runs the task's timer.
+    QLabel* m_runBy;
 };

@@ -84,8 +84,8 @@ void ContributionHeatmap::setProjectId(const QString& projectId)
 
 QList<HeatmapDays::DayBucketSummary> ContributionHeatmap::days() const
 {
-    return HeatmapDays::compute(ActivityLists::of(m_store), m_projectId, m_weeks, m_personFilter,
-                                ActivityMoment::current());
+    return HeatmapDays::compute(m_lists ? m_lists() : ActivityLists::of(m_store), m_projectId, m_weeks,
+                                m_personFilter, ActivityMoment::current());
 }
 
 qreal ContributionHeatmap::gridWidth() const

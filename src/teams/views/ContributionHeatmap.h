@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class AppStore;
@@ -22,6 +23,8 @@ public:
                         std::optional<QString> personFilter = std::nullopt, QWidget* parent = nullptr);
 
     void setPersonFilter(const std::optional<QString>& personFilter);
+    // Where the days are read from; the store's lists when none is given.
+    void setLists(std::function<ActivityLists()> lists) { m_lists = std::move(lists); }
     // Another project, or the same shown afresh: no day is hovered.
     void setProjectId(const QString& projectId);
 
@@ -56,6 +59,7 @@ private:
     void paintLegend(QPainter& painter, qreal top, qint64 busiest) const;
 
     AppStore& m_store;
+    std::function<ActivityLists()> m_lists;
     QString m_projectId;
     int m_weeks;
     std::optional<QString> m_personFilter;

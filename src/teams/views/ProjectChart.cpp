@@ -5,6 +5,7 @@
 #include "store/AppStore.h"
 #include "teams/ChartExpandedSetting.h"
 #include "teams/ProjectHours.h"
+#include "teams/TeamWorkRows.h"
 #include "teams/views/ContributionHeatmap.h"
 #include "teams/views/TeamViewParts.h"
 #include "text/Formats.h"
@@ -84,7 +85,8 @@ private:
 
 } // namespace
 
-ProjectChart::ProjectChart(AppStore& store, QWidget* parent) : QWidget(parent), m_store(store)
+ProjectChart::ProjectChart(AppStore& store, QWidget* parent)
+    : QWidget(parent), m_store(store), m_rows(new TeamWorkRows(store, this))
 {
     setAccessibleName(t("chart.name"));
     auto* outer = new QVBoxLayout(this);
@@ -127,7 +129,8 @@ ProjectChart::ProjectChart(AppStore& store, QWidget* parent) : QWidget(parent), 
     new QVBoxLayout(m_barsPage);
     m_barsPage->layout()->setContentsMargins(0, 0, 0, 0);
     m_body->addWidget(m_barsPage);
-    m_heatmap = new ContributionHeatmap(store, QString(), 16);
+    m_heatmap = new ContributionHeatmap(store, QString(), heatmapWeeks);
+    m_heatmap->setLists([this] { return m_rows->lists(); });
     m_body->addWidget(m_heatmap);
     column->addWidget(m_body);
 
@@ -141,6 +144,10 @@ ProjectChart::ProjectChart(AppStore& store, QWidget* parent) : QWidget(parent), 
     connect(&store.entries(), &EntryArea::entriesByTaskChanged, this, &ProjectChart::redraw);
     connect(&store.entries(), &EntryArea::recentEntriesChanged, this, &ProjectChart::redraw);
     connect(&store, &AppStore::profileChanged, this, &ProjectChart::redraw);
+    connect(m_rows, &TeamWorkRows::changed, this, [this] {
+        redraw();
+        m_heatmap->update();
+    });
     followAppearance(this, [this] { redrawBars(); });
     m_expanded = ChartExpandedSetting::stored(UserDefaults::open());
     showExpansion();
@@ -197,7 +204,20 @@ void ProjectChart::showExpansion()
     m_body->setVisible(m_expanded);
     m_body->setCurrentWidget(m_tab == ChartTab::bars ? m_barsPage : static_cast<QWidget*>(m_heatmap));
     m_body->updateGeometry();
+    followProjectWork();
     redraw();
+}
+
+void ProjectChart::followProjectWork()
+{
+    // Expanded, the card shows the heatmap's 16 weeks (the bars' 14 days within them).
+    if (!m_expanded || m_project.id.isEmpty()) {
+        m_rows->follow({}, {});
+        return;
+    }
+    const ActivityMoment moment = ActivityMoment::current();
+    const QDate first = moment.now.toTimeZone(moment.zone).date().addDays(-(heatmapWeeks * 7 - 1));
+    m_rows->follow({m_project.id}, first.startOfDay(moment.zone));
 }
 
 QString ProjectChart::totalsText() const
@@ -211,7 +231,7 @@ QString ProjectChart::totalsText(double earned) const
 {
     const std::optional<Profile>& profile = m_store.profile();
     const QString currency = profile && profile->currency ? *profile->currency : u"EUR"_s;
-    return formatHM(ProjectHours::totalSeconds(ActivityLists::of(m_store), m_project.id)) + u" · "_s +
+    return formatHM(ProjectHours::totalSeconds(m_rows->lists(), m_project.id)) + u" · "_s +
            formatMoney(earned, currency);
 }
 
@@ -225,7 +245,7 @@ QList<double> ProjectChart::barHours() const
 {
     QList<double> hours;
     for (const ProjectHours::DayBucket& bucket :
-         ProjectHours::buckets(ActivityLists::of(m_store), m_project.id, ActivityMoment::current()))
+         ProjectHours::buckets(m_rows->lists(), m_project.id, ActivityMoment::current()))
         hours.append(bucket.hours);
     return hours;
 }
@@ -278,7 +298,7 @@ void ProjectChart::redrawBars()
     if (!m_bars || m_project.id.isEmpty())
         return;
     const QList<ProjectHours::DayBucket> buckets =
-        ProjectHours::buckets(ActivityLists::of(m_store), m_project.id, ActivityMoment::current());
+        ProjectHours::buckets(m_rows->lists(), m_project.id, ActivityMoment::current());
     QList<DayBarsChart::Day> days;
     days.reserve(buckets.size());
     const QLocale locale;
@@ -293,7 +313,7 @@ void ProjectChart::redrawBars()
 void ProjectChart::redrawPeople()
 {
     TeamViewParts::clear(m_chips);
-    const QStringList people = ProjectHours::people(ActivityLists::of(m_store), m_project.id);
+    const QStringList people = ProjectHours::people(m_rows->lists(), m_project.id);
     const bool shown = m_expanded && people.size() >= 2;
     m_personRow->setVisible(shown);
     if (!shown)

@@ -16,13 +16,17 @@ class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
+class TeamWorkRows;
 
 // The chart card of the selected project: in its header the two tabs (or,
 // collapsed, a caption), the project's tracked time and earned money over
 // all time, and a button that collapses or expands every project's card.
 // Expanded, it shows the hours of the last 14 days as bars or the
 // contribution heatmap of the last 16 weeks, and, when two or more people
-// logged time, chips that filter the heatmap by person.
+// logged time, chips that filter the heatmap by person. Expanded, it reads
+// the project's tasks and the entries of those weeks from the backend
+// (TeamWorkRows): the store holds 30 days of entries, and of a team's
+// project only the tasks the user sees.
 class ProjectChart : public QWidget
 {
     Q_OBJECT
@@ -63,8 +67,13 @@ private:
     void redrawBars();
     void redrawPeople();
     void showExpansion();
+    // Reads the project's tasks and the entries of the heatmap's weeks from the backend.
+    void followProjectWork();
+
+    static constexpr int heatmapWeeks = 16;
 
     AppStore& m_store;
+    TeamWorkRows* m_rows;
     Project m_project;
     ChartTab m_tab = ChartTab::bars;
     std::optional<QString> m_personFilter;

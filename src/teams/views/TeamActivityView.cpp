@@ -5,6 +5,7 @@
 #include "store/Alive.h"
 #include "store/AppStore.h"
 #include "teams/TeamRoster.h"
+#include "teams/TeamWorkRows.h"
 #include "teams/views/StatTile.h"
 #include "teams/views/TeamViewParts.h"
 #include "text/FeatureTexts.h"
@@ -44,7 +45,7 @@ QLabel* centred(QLabel* shown)
 } // namespace
 
 TeamActivityView::TeamActivityView(AppStore& store, AuthStore& auth, QWidget* parent)
-    : QDialog(parent), m_store(store), m_auth(auth)
+    : QDialog(parent), m_store(store), m_auth(auth), m_rows(new TeamWorkRows(store, this))
 {
     m_picker = new QToolButton;
     m_picker->setPopupMode(QToolButton::InstantPopup);
@@ -84,6 +85,7 @@ TeamActivityView::TeamActivityView(AppStore& store, AuthStore& auth, QWidget* pa
         connect(&store.account(), changed, this, &TeamActivityView::redraw);
     connect(&store.tasks(), &TaskArea::tasksByProjectChanged, this, &TeamActivityView::redraw);
     connect(&store.entries(), &EntryArea::entriesByTaskChanged, this, &TeamActivityView::redraw);
+    connect(m_rows, &TeamWorkRows::changed, this, &TeamActivityView::redraw);
     redraw();
     load();
 }
@@ -133,6 +135,15 @@ void TeamActivityView::fillPicker()
     }
 }
 
+void TeamActivityView::followTeamWork(const QString& teamId, const ActivityMoment& moment)
+{
+    QStringList projectIds;
+    for (const Project& project : TeamRoster::teamProjects(m_store.account().projects(), teamId))
+        projectIds.append(project.id);
+    // The seven days start the same clock time a week ago: from the start of that day on.
+    m_rows->follow(projectIds, moment.startOfDay(moment.now.toTimeZone(moment.zone).addDays(-7)), &m_auth);
+}
+
 void TeamActivityView::redraw()
 {
     const QList<Team> shown = teams();
@@ -151,8 +162,9 @@ void TeamActivityView::redraw()
         m_content->addWidget(pickCard());
         return;
     }
-    const TeamActivity::Figures figures =
-        TeamActivity::figures(ActivityLists::of(m_store), *m_selectedTeamId, ActivityMoment::current());
+    const ActivityMoment moment = ActivityMoment::current();
+    followTeamWork(*m_selectedTeamId, moment);
+    const TeamActivity::Figures figures = TeamActivity::figures(m_rows->lists(), *m_selectedTeamId, moment);
     m_content->addWidget(summaryStrip(figures.summary));
     m_content->addWidget(membersCard(figures.members));
     m_content->addWidget(projectsCard(figures.projects));

@@ -14,12 +14,15 @@ class BrandLoader;
 class QMenu;
 class QToolButton;
 class QVBoxLayout;
+class TeamWorkRows;
 
 // The team activity dashboard: for the team chosen in its header, five
 // tiles (members, running timers, projects, time today and over seven days),
 // a card of the members with what each is running and their time, and a
-// card of the team's projects. It only reads the store, apart from loading
-// the teams once when it opens; every figure is derived afresh at each drawing.
+// card of the team's projects. It loads the teams once when it opens and
+// reads the team's tasks and entries of its period from the backend
+// (TeamWorkRows), so that every member allowed to see the team sees the same
+// figures; every figure is derived afresh at each drawing.
 class TeamActivityView : public QDialog
 {
     Q_OBJECT
@@ -39,6 +42,8 @@ private:
     QCoro::Task<void> load();
     QList<Team> teams() const;
     void redraw();
+    // Reads the team's tasks and entries of the dashboard's period from the backend.
+    void followTeamWork(const QString& teamId, const ActivityMoment& moment);
     void fillPicker();
     QWidget* summaryStrip(const TeamActivity::Summary& summary) const;
     QWidget* membersCard(const QList<TeamActivity::MemberLine>& members) const;
@@ -53,5 +58,6 @@ private:
     bool m_loading = true;
     QToolButton* m_picker = nullptr;
     BrandLoader* m_loader = nullptr;
+    TeamWorkRows* m_rows;
     QVBoxLayout* m_content = nullptr;
 };
