@@ -18,7 +18,6 @@
 #include "text/TextFill.h"
 #include "waits/SignalWait.h"
 
-
 #include <algorithm>
 #include <type_traits>
 #include <utility>
