@@ -106,6 +106,7 @@ QString paginationScript()
     '*{-webkit-print-color-adjust:exact!important;print-color-adjust:exact!important}' +
     'thead,tfoot{display:table-row-group!important}footer{position:static!important}' +
     'tr,[data-vornelo-whole]{break-inside:avoid!important;page-break-inside:avoid!important}' +
+    '[data-vornelo-line]{white-space:nowrap!important}' +
     '@media print{[data-vornelo-fill]{display:none!important}body{min-height:0!important}}';
   (document.head || document.documentElement).appendChild(style);
   var topOf = function (element) { return element.getBoundingClientRect().top + window.scrollY; };
@@ -156,6 +157,21 @@ QString paginationScript()
     }
     return rows;
   };
+  // Printed text runs a little wider than the screen's: a cell whose text
+  // stands on one line on screen is kept on one line in print, as a
+  // column as wide as its text on screen would wrap it ("€" above
+  // "1.234,56"). Every cell is measured, then set on one line; one whose
+  // text is then less tall had wrapped, and wraps as before.
+  var keepLines = function (rows) {
+    var range = document.createRange(), cells = [], heights = [];
+    var contentHeight = function (cell) { range.selectNodeContents(cell); return range.getBoundingClientRect().height; };
+    for (var r = 0; r < rows.length; r++)
+      for (var c = 0; c < rows[r].cells.length; c++) cells.push(rows[r].cells[c]);
+    for (var i = 0; i < cells.length; i++) heights.push(contentHeight(cells[i]));
+    for (var j = 0; j < cells.length; j++) cells[j].setAttribute('data-vornelo-line', '');
+    for (var k = 0; k < cells.length; k++)
+      if (contentHeight(cells[k]) < heights[k] - 0.5) cells[k].removeAttribute('data-vornelo-line');
+  };
   // The columns' widths, so that every page's table keeps them.
   var fixColumns = function (table, rows) {
     var columns = null;
@@ -183,6 +199,7 @@ QString paginationScript()
     // just fit must not wrap for the rounding of a fraction.
     table.style.width = (table.getBoundingClientRect().width + 1) + 'px';
     if (columns) table.style.tableLayout = 'fixed';
+    keepLines(rows);
     return columns;
   };
   // Splits a table that crosses a page boundary into one table a page.
