@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QProcess>
@@ -610,7 +611,7 @@ void RendererTest::checksRowsOfEveryScript()
 
 // A machine too busy to give the engine time: a wait counts the engine's
 // work, not the clock, so a render process stopped for twice the time a
-// script may take still answers once it runs again.
+// script or a load may take still answers once it runs again.
 void RendererTest::aStalledEngineIsWaitedFor()
 {
     const QString path = m_folder.filePath(u"stalled.html"_s);
@@ -630,6 +631,33 @@ void RendererTest::aStalledEngineIsWaitedFor()
     const qreal height =
         awaitTask(InvoiceHTMLRenderer::measureNaturalHeight(view.page(), std::chrono::milliseconds(1000)));
     QCOMPARE(height, 2000.0);
+
+    // A load: the render process stopped as soon as it starts, before the
+    // document (of some length) has loaded.
+    QList<std::pair<int, QString>> lines;
+    for (int line = 0; line < 3000; ++line)
+        lines.append({20 * line, u"Regel %1 van de factuur"_s.arg(line)});
+    const QString longDocument = m_folder.filePath(u"stalled-load.html"_s);
+    QFile longFile(longDocument);
+    QVERIFY(longFile.open(QIODevice::WriteOnly));
+    longFile.write(documentOf(60000, lines).toUtf8());
+    longFile.close();
+    const InvoiceWebView loading;
+    QElapsedTimer waited;
+    waited.start();
+    // Starting the render process and loading take the engine about a second of processor time.
+    QCoro::Task<std::optional<bool>> load = InvoiceHTMLRenderer::load(
+        loading.page(), QUrl::fromLocalFile(longDocument), std::chrono::milliseconds(3000));
+    while (loading.page()->renderProcessPid() <= 0 && waited.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    const qint64 loadingPid = loading.page()->renderProcessPid();
+    QVERIFY(loadingPid > 0);
+    QCOMPARE(::kill(pid_t(loadingPid), SIGSTOP), 0);
+    const auto resumeLoading = qScopeGuard([loadingPid] { ::kill(pid_t(loadingPid), SIGCONT); });
+    QTimer::singleShot(6500, [loadingPid] { ::kill(pid_t(loadingPid), SIGCONT); });
+    QCOMPARE(awaitTask(std::move(load)), std::optional<bool>(true));
+    QVERIFY2(waited.elapsed() >= 6500, qPrintable(QString::number(waited.elapsed())));
+    QCOMPARE(awaitTask(InvoiceHTMLRenderer::measureNaturalHeight(loading.page())), 60000.0);
 }
 
 namespace {
