@@ -1,6 +1,7 @@
 #include "store/StoreTexts.h"
 
 #include "accounts/ErrorText.h"
+#include "backend/SupabaseError.h"
 #include "text/FeatureTexts.h"
 #include "text/Loc.h"
 #include "text/TextFill.h"
@@ -12,6 +13,19 @@ namespace StoreTexts {
 QString failure(const QString& prefix, const std::exception_ptr& error)
 {
     return prefix + errorText(error);
+}
+
+QString failureSaid(const QString& prefix, const std::exception_ptr& error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const TransferError& failure) {
+        if (failure.code() == QNetworkReply::TimeoutError)
+            return prefix + Loc::text(u"net.timedOut"_s, Loc::currentCode());
+    } catch (...) {
+    }
+    return failure(prefix, error);
 }
 
 QString deleteRefused(const QString& prefix)
@@ -328,7 +342,7 @@ QString allocateNumberFailed()
 
 QString peekNumberFailed()
 {
-    return u"Read next invoice number failed: "_s;
+    return Loc::text(u"inv.err.peekNumber"_s, Loc::currentCode());
 }
 
 QString updateInvoiceStatusFailed()

@@ -12,6 +12,8 @@ namespace StoreTexts {
 // `prefix` followed by the user-facing text of `error` (by default the
 // exception being handled).
 QString failure(const QString& prefix, const std::exception_ptr& error = std::current_exception());
+// The same, for a text in the interface language: a time-out is said in it too.
+QString failureSaid(const QString& prefix, const std::exception_ptr& error = std::current_exception());
 
 // `prefix` followed by why a delete the server answered without deleting anything failed.
 QString deleteRefused(const QString& prefix);
@@ -101,6 +103,7 @@ QString deleteTemplateFailed();
 QString saveTemplateFailed();
 QString saveTemplateStyleFailed();
 QString allocateNumberFailed();
+// In the interface language.
 QString peekNumberFailed();
 QString updateInvoiceStatusFailed();
 QString deleteInvoiceFailed();
