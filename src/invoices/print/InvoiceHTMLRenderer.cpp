@@ -107,9 +107,9 @@ QString paginationScript()
     '*{-webkit-print-color-adjust:exact!important;print-color-adjust:exact!important}' +
     'thead,tfoot{display:table-row-group!important}footer{position:static!important}' +
     'tr,[data-vornelo-whole]{break-inside:avoid!important;page-break-inside:avoid!important}' +
-    '[data-vornelo-line]{white-space:nowrap!important}' +
     '@media print{[data-vornelo-fill]{display:none!important}body{min-height:0!important}}';
   (document.head || document.documentElement).appendChild(style);
+  var lineRules = 0;
   var topOf = function (element) { return element.getBoundingClientRect().top + window.scrollY; };
   // The page (from 0) that a box of `height` at `top` must start on, so that
   // it is not cut and keeps out of the band; -1 when it stays where it is.
@@ -158,23 +158,53 @@ QString paginationScript()
     }
     return rows;
   };
-  // Printed text runs a little wider than the screen's: a cell whose text
-  // stands on one line on screen is kept on one line in print, as a
-  // column as wide as its text on screen would wrap it ("€" above
-  // "1.234,56"). Every cell is measured, then set on one line; one whose
-  // text is then less tall had wrapped, and wraps as before.
-  var keepLines = function (rows) {
-    var range = document.createRange(), cells = [], heights = [];
-    var contentHeight = function (cell) { range.selectNodeContents(cell); return range.getBoundingClientRect().height; };
+  // Printed text runs a little wider than the screen's: in a table as wide
+  // as its contents (narrower than what holds it), a column whose cells
+  // stand on one line on screen keeps them on one line in print, as its
+  // width on screen would wrap them ("€" above "1.234,56"). The whole table
+  // is tried on one line, else each column: one that then lays out otherwise
+  // (the table's or a column's size changes: a cell of it had wrapped) wraps
+  // as before. A table that fills its container shares out the room left
+  // among its columns.
+  var keepLines = function (table, rows) {
+    var holder = table.parentElement;
+    if (!holder) return;
+    var look = getComputedStyle(holder);
+    var inner = holder.clientWidth - (parseFloat(look.paddingLeft) || 0) - (parseFloat(look.paddingRight) || 0);
+    if (inner - table.getBoundingClientRect().width < 1) return;
+    var widest = null;
     for (var r = 0; r < rows.length; r++)
-      for (var c = 0; c < rows[r].cells.length; c++) cells.push(rows[r].cells[c]);
-    for (var i = 0; i < cells.length; i++) heights.push(contentHeight(cells[i]));
-    for (var j = 0; j < cells.length; j++) cells[j].setAttribute('data-vornelo-line', '');
-    for (var k = 0; k < cells.length; k++)
-      if (contentHeight(cells[k]) < heights[k] - 0.5) cells[k].removeAttribute('data-vornelo-line');
+      if (!widest || rows[r].cells.length > widest.cells.length) widest = rows[r];
+    var columns = widest ? widest.cells.length : 0;
+    for (var c = lineRules; c < columns; c++)
+      style.textContent += '[data-vornelo-lines~="' + (c + 1) + '"]>*>tr>:nth-child(' + (c + 1) + ')' +
+        '{white-space:nowrap!important}';
+    lineRules = Math.max(lineRules, columns);
+    var sizes = function () {
+      var box = table.getBoundingClientRect(), found = [box.width, box.height];
+      for (var s = 0; s < columns; s++) found.push(widest.cells[s].getBoundingClientRect().width);
+      return found;
+    };
+    var measured = sizes();
+    var same = function () {
+      var now = sizes();
+      for (var m = 0; m < now.length; m++) if (Math.abs(now[m] - measured[m]) >= 0.01) return false;
+      return true;
+    };
+    var kept = [];
+    for (var k = 1; k <= columns; k++) kept.push(k);
+    table.setAttribute('data-vornelo-lines', kept.join(' '));
+    if (same()) return;
+    kept = [];
+    for (var column = 1; column <= columns; column++) {
+      table.setAttribute('data-vornelo-lines', kept.concat([column]).join(' '));
+      if (same()) kept.push(column);
+    }
+    table.setAttribute('data-vornelo-lines', kept.join(' '));
   };
   // The columns' widths, so that every page's table keeps them.
   var fixColumns = function (table, rows) {
+    keepLines(table, rows);
     var columns = null;
     var existing = table.querySelector(':scope > colgroup');
     if (existing) {
@@ -200,7 +230,6 @@ QString paginationScript()
     // just fit must not wrap for the rounding of a fraction.
     table.style.width = (table.getBoundingClientRect().width + 1) + 'px';
     if (columns) table.style.tableLayout = 'fixed';
-    keepLines(rows);
     return columns;
   };
   // Splits a table that crosses a page boundary into one table a page.
