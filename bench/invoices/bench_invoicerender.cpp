@@ -4,12 +4,14 @@
 // beyond the first few). Then, when VORNELO_APP names the vornelo program,
 // the same printed by its render mode, each in a process of its own, as the
 // application prints, also with the pages drawn for the live preview. Last,
-// long invoices of two-line rows printed by the render mode: the seconds and
-// the peak resident memory of the render processes together, for 2,500 rows
-// in an AI-made design and in the signature layout (and, with
-// VORNELO_BENCH_LONG_INVOICES set, 8,533 in those two and 20,000 in every
-// design; aim: time and memory in proportion to the rows, 20,000 rows within
-// 2 GB in every design).
+// long invoices of the application's rows printed by the render mode: the
+// seconds, the peak resident memory of the render processes together and the
+// processor time they took (which a busy machine's seconds do not show), for
+// 2,500 rows in an AI-made design as the designer stores it and in the
+// signature layout (and, with VORNELO_BENCH_LONG_INVOICES set, 8,533 in
+// those two and 20,000 in every design; aim: time and memory in proportion
+// to the rows, 20,000 rows within 2 GB in every design).
+#include "design/TemplateGrid.h"
 #include "invoices/InvoiceLayout.h"
 #include "invoices/print/InvoiceHTMLRenderer.h"
 #include "invoices/print/InvoiceWebView.h"
@@ -25,6 +27,7 @@
 #include <QTimeZone>
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -138,37 +141,77 @@ void memoryAfterRenders(benchmark::State& state)
     }
 }
 
-// An invoice of `rows` rows in the application's own two-line row markup (a
-// task, and under it its note and rate), in an AI-made template or in one of
-// the built-in layouts.
+// An AI-made design as the designer stores it: a page of its own style with
+// the lines' table, the totals and a footer, put on the A4 grid.
+QString aiMadeDesign()
+{
+    return TemplateGrid::enforceHeaderFooterGrid(
+        u"<!doctype html><html><head><style>"
+        ":root{--ink:{{ink}};--muted:{{muted}};--accent:{{accent}};--border:{{border}}}"
+        "body{margin:0;font:12px/1.45 '{{body_font}}',sans-serif;color:var(--ink)}"
+        "header{padding:40px 44px 16px;border-bottom:3px solid var(--accent)}"
+        "header h1{font:700 26px '{{display_font}}',serif;margin:0}"
+        "main{padding:16px 44px}"
+        "table{width:100%;border-collapse:collapse}"
+        "th{font-size:9px;letter-spacing:1.2px;text-transform:uppercase;color:var(--muted);text-align:left;"
+        "padding:8px 0;border-bottom:1px solid var(--border)}"
+        "td{padding:9px 0;border-bottom:1px solid var(--border);vertical-align:top}"
+        ".desc{padding-right:16px}.line-sub{font-size:10px;color:var(--muted);margin-top:2px}"
+        ".qty,.amt{text-align:right;white-space:nowrap;padding-left:12px}.amt{font-weight:600;"
+        "font-variant-numeric:tabular-nums}"
+        ".totals{margin:18px 0 0 auto;width:260px}.totals div{display:flex;justify-content:space-between;"
+        "padding:4px 0}.grand{font-weight:700;font-size:15px;border-top:2px solid var(--accent)}"
+        "</style></head><body>"
+        "<header><h1>Factuur {{number}}</h1><div>{{company}} · {{issued}}</div></header>"
+        "<main><table><thead><tr><th>Omschrijving</th><th class='qty'>Aantal</th><th class='amt'>Bedrag</th>"
+        "</tr></thead><tbody>{{line_rows_html}}</tbody></table>"
+        "<div class='totals'><div><span>Subtotaal</span><span>{{subtotal}}</span></div>{{vat_rows_html}}"
+        "<div class='grand'><span>Totaal</span><span>{{grand}}</span></div></div></main>"
+        "<footer><div>{{company}}</div><div>IBAN {{iban}}</div></footer></body></html>"_s);
+}
+
+// An invoice of `rows` rows in the application's own row markup: in the
+// built-in layouts a task and under it its note and rate; in the AI-made
+// design a task and its rate, every fifth task's title over three lines (as
+// the issue measured it: 20,000 rows, 4.5 million characters).
 InvoiceRenderInputs longInvoice(int rows, InvoiceLayout layout)
 {
+    const bool aiMade = layout == InvoiceLayout::aiCustom;
     InvoiceRenderInputs inputs = twoPageInvoice();
     inputs.draft.lines.clear();
     for (int i = 1; i <= rows; ++i) {
         DraftLine line;
         line.title = u"Task %1: review of the harbour pages"_s.arg(i);
-        line.description = u"Harbour pages, second round of edits"_s;
+        if (aiMade && i % 5 == 0)
+            line.title +=
+                u", the ferry timetable and the booking forms of the harbour office, with the second "
+                "round of edits to the quay pages, the old town's walking routes and the terminals' "
+                "opening hours"_s;
+        if (!aiMade)
+            line.description = u"Harbour pages, second round of edits"_s;
         line.hours = 1.5;
         line.rate = 70;
         line.unit = u"uur"_s;
         line.amount = 105;
         inputs.draft.lines.append(line);
     }
-    inputs.customHTML =
-        u"<!doctype html><html><head><style>body{margin:0;padding:40px;font:12px/1.4 sans-serif}"
-        "table{width:100%;border-collapse:collapse}td{padding:10px 0;border-bottom:1px solid #ddd}"
-        ".line-sub{font-size:10px;color:#888;margin-top:3px}.qty,.amt{text-align:right}</style></head>"
-        "<body><h1>Factuur {{number}}</h1><table><tbody>{{line_rows_html}}</tbody></table>"
-        "<p>Totaal {{grand}}</p></body></html>"_s;
-    if (layout != InvoiceLayout::aiCustom)
+    if (aiMade)
+        inputs.customHTML = aiMadeDesign();
+    else
         inputs.customHTML.reset();
     inputs.layout = layout;
     return inputs;
 }
 
-// The resident memory of a process and all it started, in kilobytes.
-qint64 treeResidentKilobytes(qint64 root)
+// A process and all it started, sampled: their resident memory together, and
+// the processor time each has used so far.
+struct ProcessTreeSample
+{
+    qint64 residentKilobytes = 0;
+    QHash<qint64, double> processorSeconds; // by process id
+};
+
+ProcessTreeSample sampleProcessTree(qint64 root)
 {
     QMultiHash<qint64, qint64> children;
     const QStringList entries = QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
@@ -183,20 +226,28 @@ qint64 treeResidentKilobytes(qint64 root)
         if (fields.size() > 1)
             children.insert(fields[1].toLongLong(), pid);
     }
-    qint64 total = 0;
+    static const double ticksPerSecond = double(::sysconf(_SC_CLK_TCK));
+    ProcessTreeSample sample;
     QList<qint64> pending{root};
     while (!pending.isEmpty()) {
         const qint64 pid = pending.takeLast();
         pending.append(children.values(pid));
         QFile status(u"/proc/%1/status"_s.arg(pid));
-        if (!status.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith("VmRSS:"))
-                total += line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        if (status.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& line : status.readAll().split('\n')) {
+                if (line.startsWith("VmRSS:"))
+                    sample.residentKilobytes += line.mid(6).trimmed().split(' ').value(0).toLongLong();
+            }
+        }
+        QFile stat(u"/proc/%1/stat"_s.arg(pid));
+        if (stat.open(QIODevice::ReadOnly)) {
+            const QByteArray line = stat.readAll();
+            const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+            sample.processorSeconds.insert(pid, (fields.value(11).toDouble() + fields.value(12).toDouble()) /
+                                                    ticksPerSecond);
         }
     }
-    return total;
+    return sample;
 }
 
 void longInvoiceInRenderMode(benchmark::State& state)
@@ -220,11 +271,17 @@ void longInvoiceInRenderMode(benchmark::State& state)
     file.write(html.toUtf8());
     file.close();
     qint64 peak = 0;
+    // The last time each process of the tree was seen: the work of a busy
+    // machine's print, which its seconds by the clock do not show.
+    QHash<qint64, double> processorSeconds;
     for (auto _ : state) {
         QProcess process;
         process.start(program, {u"--render-invoice"_s, input, output});
-        while (!process.waitForFinished(100))
-            peak = std::max(peak, treeResidentKilobytes(process.processId()));
+        while (!process.waitForFinished(100)) {
+            const ProcessTreeSample sample = sampleProcessTree(process.processId());
+            peak = std::max(peak, sample.residentKilobytes);
+            processorSeconds.insert(sample.processorSeconds);
+        }
         if (process.exitCode() != 0)
             state.SkipWithError(process.readAllStandardError().right(300).constData());
     }
@@ -234,6 +291,10 @@ void longInvoiceInRenderMode(benchmark::State& state)
     state.counters["characters"] = double(html.size());
     state.counters["pages"] = printed.pageCount();
     state.counters["peak_MB"] = double(peak) / 1024;
+    double worked = 0;
+    for (const double seconds : std::as_const(processorSeconds))
+        worked += seconds;
+    state.counters["processor_s"] = worked;
 }
 
 } // namespace

@@ -236,12 +236,12 @@ QCoro::Task<void> ComposerState::regenerate()
     if (m_fields.selectedTaskIds.isEmpty()) {
         // Work of other projects in the period is offered, not ticked: one
         // invoice would otherwise bill them too, perhaps for another client.
+        // The offered tasks are the task rows of the groups, priced or not:
+        // read without pricing them all.
         const QSet<QString> requested = std::exchange(m_fields.requestedProjectIds, {});
-        const Composition::Choices now = choices();
-        for (const Composition::ProjectGroup& group :
-             Composition::groups(m_store, now, Composition::candidates(m_store, now))) {
-            if (requested.isEmpty() || requested.contains(group.projectId))
-                m_fields.selectedTaskIds.unite(group.allTaskIds());
+        for (const Earnings::ComposerTask& offered : Composition::candidates(m_store, choices())) {
+            if (requested.isEmpty() || requested.contains(offered.task.project_id))
+                m_fields.selectedTaskIds.insert(offered.task.id);
         }
     }
     edit([](ComposerFields& f) { f.working = false; });

@@ -105,9 +105,20 @@ QList<ProjectGroup> groups(const AppStore& store, const Choices& choices,
 {
     const Earnings::BuildResult built = build(store, choices, tasks);
     QHash<QString, const Earnings::BuiltUnit*> units;
+    // Each unit's main line of each of its tasks, found once: a project's
+    // pool holds a line for every task of the project.
+    QHash<QString, QHash<QString, const Earnings::BuiltLine*>> mainLines;
     for (const Earnings::BuiltUnit& unit : built.units) {
-        if (!units.contains(unit.key))
-            units.insert(unit.key, &unit);
+        if (units.contains(unit.key))
+            continue;
+        units.insert(unit.key, &unit);
+        const bool pooled = unit.kind == Earnings::UnitKind::pool;
+        QHash<QString, const Earnings::BuiltLine*>& mains = mainLines[unit.key];
+        for (const Earnings::BuiltLine& line : unit.lines) {
+            if (line.taskId && !mains.contains(*line.taskId) &&
+                (line.kind == Earnings::BuiltLine::Kind::work || (!pooled && isPriceKind(line.kind))))
+                mains.insert(*line.taskId, &line);
+        }
     }
     const QSet<QString>& priorTasks = store.billing().priorBilling().tasks;
 
@@ -130,13 +141,9 @@ QList<ProjectGroup> groups(const AppStore& store, const Choices& choices,
         row.amount = built.byTask.value(task.id, 0);
         row.hadPriorBilling = priorTasks.contains(task.id);
         if (unit) {
-            for (const Earnings::BuiltLine& line : unit->lines) {
-                if (line.taskId == task.id &&
-                    (line.kind == Earnings::BuiltLine::Kind::work || (!pooled && isPriceKind(line.kind)))) {
-                    row.main = line;
-                    break;
-                }
-            }
+            const auto mains = mainLines.constFind(key);
+            if (const Earnings::BuiltLine* main = mains == mainLines.cend() ? nullptr : mains->value(task.id))
+                row.main = *main;
             if (!pooled) {
                 for (const Earnings::BuiltLine& line : unit->lines) {
                     if (!row.main || !(line == *row.main))
@@ -332,10 +339,13 @@ EmptyFigures emptyFigures(const AppStore& store, const Choices& choices)
         if (project.status != ProjectStatus::archived)
             ++figures.projects;
     }
+    // In UTC, as the entries' times are read: a local time would be converted again for each.
     const ComposerPeriod::Period window = ComposerPeriod::wholeDays(choices.from, choices.to);
+    const QDateTime from = window.from.toUTC();
+    const QDateTime to = window.to.toUTC();
     for (const TimeEntry& entry : store.billing().unbilledEntries()) {
         const std::optional<QDateTime> ended = isoDate(entry.ended_at);
-        if (ended && *ended >= window.from && *ended <= window.to)
+        if (ended && *ended >= from && *ended <= to)
             ++figures.openEntries;
     }
     figures.billed = int(store.billing().billedEntryIds().size());
@@ -345,6 +355,8 @@ EmptyFigures emptyFigures(const AppStore& store, const Choices& choices)
 int excludedCount(const AppStore& store, const Choices& choices, const QList<ProjectGroup>& groups)
 {
     int count = 0;
+    const QDateTime from = choices.from.toUTC();
+    const QDateTime to = choices.to.toUTC();
     const QSet<QString>& billed = store.billing().billedEntryIds();
     const QHash<QString, QList<TimeEntry>>& entries = store.entries().entriesByTask();
     const QHash<QString, QList<TaskItem>>& tasks = store.tasks().tasksByProject();
@@ -352,7 +364,7 @@ int excludedCount(const AppStore& store, const Choices& choices, const QList<Pro
         for (const TaskItem& task : tasks.value(group.projectId)) {
             for (const TimeEntry& entry : entries.value(task.id)) {
                 const std::optional<QDateTime> ended = isoDate(entry.ended_at);
-                if (ended && *ended >= choices.from && *ended <= choices.to && billed.contains(entry.id))
+                if (ended && *ended >= from && *ended <= to && billed.contains(entry.id))
                     ++count;
             }
         }

@@ -1,9 +1,9 @@
 #include "invoices/PrintFolder.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -25,6 +25,51 @@ constexpr QFile::Permissions ownerOnlyFile = QFile::ReadOwner | QFile::WriteOwne
 QString printFolderSystemError()
 {
     return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// This user's folder that no one else can write into, for the lock: the
+// runtime folder, else the cache folder; empty when neither is such.
+QString privateLockFolder()
+{
+    for (const QString& folder : {qEnvironmentVariable("XDG_RUNTIME_DIR"),
+                                  QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)}) {
+        if (folder.isEmpty())
+            continue;
+        if (!QFileInfo::exists(folder) && QDir().mkpath(folder))
+            QFile::setPermissions(folder, ownerOnlyFolder);
+        struct stat status = {};
+        if (::stat(QFile::encodeName(folder).constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
+            status.st_uid == geteuid() && (status.st_mode & 022) == 0)
+            return folder;
+    }
+    return QString();
+}
+
+// Removes the lock files that earlier versions left in the lock's folder,
+// one for each temporary folder they printed in, where none holds them.
+void removeEarlierLocks()
+{
+    const QString folder = privateLockFolder();
+    if (folder.isEmpty())
+        return;
+    static const QRegularExpression earlier(u"^vornelo-print-[0-9a-f]{16}\\.lock$"_s);
+    const int parent = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0)
+        return;
+    for (const QString& name :
+         QDir(folder).entryList({PrintFolder::namePrefix() + u"*.lock"_s}, QDir::Files)) {
+        if (!earlier.match(name).hasMatch())
+            continue;
+        const QByteArray encoded = QFile::encodeName(name);
+        const int lock = ::openat(parent, encoded.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat status = {};
+        if (lock >= 0 && ::fstat(lock, &status) == 0 && S_ISREG(status.st_mode) &&
+            status.st_uid == geteuid() && ::flock(lock, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(parent, encoded.constData(), 0);
+        if (lock >= 0)
+            ::close(lock);
+    }
+    ::close(parent);
 }
 
 // The user's lock over making and clearing print folders: a folder is made
@@ -66,27 +111,14 @@ public:
     bool isHeld() const { return m_held; }
 
 private:
-    // In a folder of this user's that no one else can write into (the
-    // runtime folder, else the cache folder), one lock for each temporary
-    // folder; without one, in the temporary folder, named with the user's id.
+    // One lock for all of this user's temporary folders, in a folder of the
+    // user's that no one else can write into; without one, in the temporary
+    // folder, named with the user's id.
     static QString lockPath()
     {
-        const QByteArray temporary =
-            QCryptographicHash::hash(QFile::encodeName(QDir::tempPath()), QCryptographicHash::Sha256);
-        const QString name =
-            PrintFolder::namePrefix() + QString::fromLatin1(temporary.toHex().left(16)) + u".lock"_s;
-        for (const QString& folder :
-             {qEnvironmentVariable("XDG_RUNTIME_DIR"),
-              QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)}) {
-            if (folder.isEmpty())
-                continue;
-            if (!QFileInfo::exists(folder) && QDir().mkpath(folder))
-                QFile::setPermissions(folder, ownerOnlyFolder);
-            struct stat status = {};
-            if (::stat(QFile::encodeName(folder).constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
-                status.st_uid == geteuid() && (status.st_mode & 022) == 0)
-                return folder + u'/' + name;
-        }
+        const QString folder = privateLockFolder();
+        if (!folder.isEmpty())
+            return folder + u"/vornelo-print.lock"_s;
         return QDir::tempPath() + u'/' + PrintFolder::namePrefix() + QString::number(geteuid()) + u".lock"_s;
     }
 
@@ -167,6 +199,7 @@ QString PrintFolder::write(const QString& name, const QByteArray& bytes) const
 
 int PrintFolder::clearLeftovers()
 {
+    removeEarlierLocks();
     const int parent =
         ::open(QFile::encodeName(QDir::tempPath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (parent < 0)

@@ -36,7 +36,9 @@ public:
 
     // Removes the print folders of this user in the temporary folder that no
     // running process holds: not another user's, nothing a symbolic link
-    // points to. Answers how many it removed.
+    // points to. Answers how many it removed. Removes too the lock files
+    // that earlier versions kept, one for each temporary folder, where no
+    // process holds them: every temporary folder now shares one.
     static int clearLeftovers();
 
 private:

@@ -335,13 +335,17 @@ QList<ComposerTask> composerTasks(const QList<TimeEntry>& entries, const QHash<Q
     QSet<QString> countedEntryIds;
     countedEntryIds.reserve(entries.size());
     sumByTask.reserve(std::min(entries.size(), tasks.size()));
+    // Compared in UTC, as the entries' times are read: a local time would be
+    // converted again for every entry.
+    const std::optional<TimeWindow> utc =
+        window ? std::optional(TimeWindow{window->from.toUTC(), window->to.toUTC()}) : std::nullopt;
     for (const TimeEntry& entry : entries) {
         const auto task = tasks.constFind(entry.task_id);
         if (task == tasks.cend())
             continue;
-        if (window) {
+        if (utc) {
             const std::optional<QDateTime> ended = isoDate(entry.ended_at);
-            if (!ended || *ended < window->from || *ended > window->to)
+            if (!ended || *ended < utc->from || *ended > utc->to)
                 continue;
         }
         // An entry listed twice is billed once.

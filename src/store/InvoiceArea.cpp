@@ -132,7 +132,7 @@ QCoro::Task<std::optional<QString>> InvoiceArea::peekInvoiceNumber(AuthStore& au
                                                                                      *token, noArguments);
         co_return number;
     } catch (...) {
-        failure = StoreTexts::failure(StoreTexts::peekNumberFailed());
+        failure = StoreTexts::failureSaid(StoreTexts::peekNumberFailed());
     }
     if (alive)
         m_store.setLastError(failure);

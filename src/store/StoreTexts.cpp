@@ -33,6 +33,19 @@ bool refusedByRules(const std::exception_ptr& error)
     return false;
 }
 
+QString failureSaid(const QString& prefix, const std::exception_ptr& error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const TransferError& failure) {
+        if (failure.code() == QNetworkReply::TimeoutError)
+            return prefix + Loc::text(u"net.timedOut"_s, Loc::currentCode());
+    } catch (...) {
+    }
+    return failure(prefix, error);
+}
+
 QString deleteRefused(const QString& prefix)
 {
     return prefix + u"you don't have permission to delete it."_s;
@@ -363,7 +376,7 @@ QString allocateNumberFailed()
 
 QString peekNumberFailed()
 {
-    return u"Read next invoice number failed: "_s;
+    return Loc::text(u"inv.err.peekNumber"_s, Loc::currentCode());
 }
 
 QString updateInvoiceStatusFailed()

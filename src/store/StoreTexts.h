@@ -15,6 +15,8 @@ namespace StoreTexts {
 QString failure(const QString& prefix, const std::exception_ptr& error = std::current_exception());
 // The backend's row rules refused the request (42501).
 bool refusedByRules(const std::exception_ptr& error);
+// The same, for a text in the interface language: a time-out is said in it too.
+QString failureSaid(const QString& prefix, const std::exception_ptr& error = std::current_exception());
 
 // `prefix` followed by why a delete the server answered without deleting anything failed.
 QString deleteRefused(const QString& prefix);
@@ -108,6 +110,7 @@ QString deleteTemplateFailed();
 QString saveTemplateFailed();
 QString saveTemplateStyleFailed();
 QString allocateNumberFailed();
+// In the interface language.
 QString peekNumberFailed();
 QString updateInvoiceStatusFailed();
 QString deleteInvoiceFailed();

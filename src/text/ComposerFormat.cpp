@@ -33,30 +33,49 @@ bool isCurrencyCode(const QString& currency)
            });
 }
 
-std::optional<QString> currencyText(double amount, const QString& currency, const QString& locale)
+// The formatter of a locale and currency, made once on each thread that
+// formats (one is not to be shared between threads): making one takes far
+// longer than formatting, and a long list formats thousands of amounts.
+UNumberFormat* currencyFormatter(const QString& locale, const QString& currency)
 {
+    struct Close
+    {
+        void operator()(UNumberFormat* formatter) const { unum_close(formatter); }
+    };
+    thread_local QHash<QString, std::shared_ptr<UNumberFormat>> made;
+    const QString key = locale + u'/' + currency;
+    if (const auto found = made.constFind(key); found != made.cend())
+        return found->get();
     UErrorCode status = U_ZERO_ERROR;
-    const std::unique_ptr<UNumberFormat, decltype(&unum_close)> formatter(
-        unum_open(UNUM_CURRENCY, nullptr, 0, locale.toLatin1().constData(), nullptr, &status), &unum_close);
-    if (U_FAILURE(status)) {
-        return std::nullopt;
-    }
+    std::shared_ptr<UNumberFormat> formatter(
+        unum_open(UNUM_CURRENCY, nullptr, 0, locale.toLatin1().constData(), nullptr, &status), Close());
+    if (U_FAILURE(status))
+        return nullptr;
     unum_setTextAttribute(formatter.get(), UNUM_CURRENCY_CODE,
                           reinterpret_cast<const UChar*>(currency.utf16()), int32_t(currency.size()),
                           &status);
     unum_setAttribute(formatter.get(), UNUM_MIN_FRACTION_DIGITS, 2);
     unum_setAttribute(formatter.get(), UNUM_MAX_FRACTION_DIGITS, 2);
-    if (U_FAILURE(status)) {
+    if (U_FAILURE(status))
+        return nullptr;
+    made.insert(key, formatter);
+    return formatter.get();
+}
+
+std::optional<QString> currencyText(double amount, const QString& currency, const QString& locale)
+{
+    UNumberFormat* const formatter = currencyFormatter(locale, currency);
+    if (!formatter) {
         return std::nullopt;
     }
-    const int32_t length = unum_formatDouble(formatter.get(), amount, nullptr, 0, nullptr, &status);
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length = unum_formatDouble(formatter, amount, nullptr, 0, nullptr, &status);
     if (status != U_BUFFER_OVERFLOW_ERROR || length <= 0) {
         return std::nullopt;
     }
     status = U_ZERO_ERROR;
     QString text(length, Qt::Uninitialized);
-    unum_formatDouble(formatter.get(), amount, reinterpret_cast<UChar*>(text.data()), length, nullptr,
-                      &status);
+    unum_formatDouble(formatter, amount, reinterpret_cast<UChar*>(text.data()), length, nullptr, &status);
     if (U_FAILURE(status)) {
         return std::nullopt;
     }

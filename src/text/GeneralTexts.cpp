@@ -441,6 +441,9 @@ constexpr TextEntry englishTexts[] = {
     // A launch while the open Vornelo does not answer.
     {u"instance.notAnswered", u"Vornelo is already open but does not answer. Wait a moment and open it "
                               u"again; if it still does not answer, end the other Vornelo first."},
+    // A failed read of the next invoice number, and a request that took too long.
+    {u"inv.err.peekNumber", u"Read next invoice number failed: "},
+    {u"net.timedOut", u"The request timed out."},
 };
 
 constexpr TextEntry dutchTexts[] = {
@@ -889,6 +892,9 @@ constexpr TextEntry dutchTexts[] = {
     // A launch while the open Vornelo does not answer.
     {u"instance.notAnswered", u"Vornelo is al geopend maar reageert niet. Wacht even en open het opnieuw; "
                               u"reageert het dan nog steeds niet, sluit dan eerst de andere Vornelo af."},
+    // A failed read of the next invoice number, and a request that took too long.
+    {u"inv.err.peekNumber", u"Volgend factuurnummer lezen mislukt: "},
+    {u"net.timedOut", u"Het verzoek duurde te lang."},
 };
 
 } // namespace

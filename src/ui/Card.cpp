@@ -60,8 +60,8 @@ void Card::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card = cardRect();
-    Painting::paintShadow(painter, Painting::roundedRect(card, cornerRadius), Theme::warmShadow(),
-                          shadowRadius, shadowOffset);
+    Painting::paintRoundedRectShadow(painter, card, cornerRadius, Theme::warmShadow(), shadowRadius,
+                                     shadowOffset);
     painter.fillPath(Painting::roundedRect(card, cornerRadius),
                      m_tinted ? Theme::surfaceWarm() : Theme::surface());
     painter.setPen(QPen(Theme::divider(), 1));

@@ -3,10 +3,12 @@
 #include <QByteArray>
 #include <QCache>
 #include <QImage>
+#include <QList>
 #include <QPaintDevice>
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -107,6 +109,24 @@ QImage shadowPicture(const QPainterPath& shape, const QRectF& area, const QSize&
     return image;
 }
 
+// The shadow picture, blurred once: blurring costs far more than drawing,
+// and a window repaints the same shadows whenever something above them
+// changes.
+QImage cachedShadow(const QPainterPath& shape, const QRectF& area, const QSize& pixels, const QColor& color,
+                    qreal radius, qreal scale)
+{
+    static QCache<QByteArray, QImage> shadows(shadowCacheBytes);
+    const QByteArray key = shadowKey(shape, area.topLeft(), color, radius, scale);
+    if (const QImage* kept = shadows.object(key))
+        return *kept;
+    auto picture = std::make_unique<QImage>(shadowPicture(shape, area, pixels, color, radius, scale));
+    const QImage made = *picture;
+    const qsizetype bytes = picture->sizeInBytes();
+    // A picture larger than the whole cache is refused (and deleted) by it.
+    shadows.insert(key, picture.release(), bytes);
+    return made;
+}
+
 } // namespace
 
 namespace Painting {
@@ -153,6 +173,47 @@ QPainterPath continuousRoundedRect(const QRectF& rect, qreal radius)
     return path;
 }
 
+void paintRoundedRectShadow(QPainter& painter, const QRectF& rect, qreal cornerRadius, const QColor& color,
+                            qreal radius, const QPointF& offset)
+{
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const qreal scale = ratio * std::max(std::abs(painter.transform().m11()), 1e-3);
+    // How far from each side the corners and the blur reach into the shadow
+    // (in whole pixels): between them, every row (and column) of it is alike.
+    const qreal pad = radius * 1.5;
+    const qreal cut = std::ceil((pad + cornerRadius + 2 * radius + 1) * scale) / scale;
+    const QSizeF least(std::min(rect.width(), 2 * (cut - pad) + 4),
+                       std::min(rect.height(), 2 * (cut - pad) + 4));
+    if (color.alpha() == 0 || rect.isEmpty() || least == rect.size()) {
+        paintShadow(painter, roundedRect(rect, cornerRadius), color, radius, offset);
+        return;
+    }
+    // The shadow of the rectangle made as small as its corners allow, cut in
+    // nine: its corners drawn as they are, its edges and middle stretched.
+    const QRectF area(QPointF(), least + QSizeF(2 * pad, 2 * pad));
+    const QSize pixels(int(std::ceil(area.width() * scale)), int(std::ceil(area.height() * scale)));
+    const QImage picture = cachedShadow(roundedRect(QRectF(QPointF(pad, pad), least), cornerRadius), area,
+                                        pixels, color, radius, scale);
+    const QRectF whole = rect.adjusted(-pad, -pad, pad, pad).translated(offset);
+    // Each side's pieces: (target start, target end, source start, source end), in logical pixels.
+    const auto pieces = [cut](qreal target, qreal source) {
+        if (target == source)
+            return QList<std::array<qreal, 4>>{{0, target, 0, source}};
+        return QList<std::array<qreal, 4>>{{0, cut, 0, cut},
+                                           {cut, target - cut, cut, source - cut},
+                                           {target - cut, target, source - cut, source}};
+    };
+    for (const std::array<qreal, 4>& across : pieces(whole.width(), area.width())) {
+        for (const std::array<qreal, 4>& down : pieces(whole.height(), area.height())) {
+            const QRectF target(whole.left() + across[0], whole.top() + down[0], across[1] - across[0],
+                                down[1] - down[0]);
+            const QRectF source(across[2] * scale, down[2] * scale, (across[3] - across[2]) * scale,
+                                (down[3] - down[2]) * scale);
+            painter.drawImage(target, picture, source);
+        }
+    }
+}
+
 QMarginsF shadowMargins(qreal radius, const QPointF& offset)
 {
     return QMarginsF(std::max(0.0, radius - offset.x()), std::max(0.0, radius - offset.y()),
@@ -174,19 +235,7 @@ void paintShadow(QPainter& painter, const QPainterPath& shape, const QColor& col
         return;
     }
     const QRectF target(area.topLeft() + offset, area.size());
-    // Blurring costs far more than drawing, and a window repaints the same
-    // shadows whenever something above them changes: each picture is kept.
-    static QCache<QByteArray, QImage> shadows(shadowCacheBytes);
-    const QByteArray key = shadowKey(shape, area.topLeft(), color, radius, scale);
-    if (const QImage* kept = shadows.object(key)) {
-        painter.drawImage(target, *kept);
-        return;
-    }
-    auto picture = std::make_unique<QImage>(shadowPicture(shape, area, pixels, color, radius, scale));
-    painter.drawImage(target, *picture);
-    const qsizetype bytes = picture->sizeInBytes();
-    // A picture larger than the whole cache is refused (and deleted) by it.
-    shadows.insert(key, picture.release(), bytes);
+    painter.drawImage(target, cachedShadow(shape, area, pixels, color, radius, scale));
 }
 
 } // namespace Painting

@@ -22,6 +22,12 @@ QPainterPath roundedRect(const QRectF& rect, qreal radius);
 void paintShadow(QPainter& painter, const QPainterPath& shape, const QColor& color, qreal radius,
                  const QPointF& offset);
 
+// The same for a rectangle with rounded corners of `cornerRadius`: only a
+// picture of its corners and edges is blurred and the rest is stretched, so
+// that a long card's shadow costs what a short one's does.
+void paintRoundedRectShadow(QPainter& painter, const QRectF& rect, qreal cornerRadius, const QColor& color,
+                            qreal radius, const QPointF& offset);
+
 // The room around a shape that its shadow needs.
 QMarginsF shadowMargins(qreal radius, const QPointF& offset);
 

@@ -977,6 +977,20 @@ body { margin: 0; }
         QTRY_VERIFY_WITH_TIMEOUT(showsColour(preview, QColor(u"#2F6FDE"_s)), 30000);
         QVERIFY(!Screenshots::save(&filled, u"composer-filled"_s + suffix).isNull());
 
+        // A preview whose print gives nothing says so, at the smallest window sizes.
+        InvoiceRendering::setRenderProgram(u"/bin/false"_s);
+        const auto renderAgain = qScopeGuard([] { InvoiceRendering::setRenderProgram(QString()); });
+        state.edit([](ComposerFields& f) { f.invoiceNumber = u"2026-0099"_s; });
+        QTRY_VERIFY_WITH_TIMEOUT(preview->showsFailure() && !preview->isRendering(), 30000);
+        for (const QSize& size : {QSize(1366, 768), QSize(1280, 720)}) {
+            filled.resize(size);
+            QCoreApplication::sendPostedEvents(); // laid out at that size
+            QVERIFY(!Screenshots::save(
+                         &filled,
+                         u"composer-preview-failed-%1x%2"_s.arg(size.width()).arg(size.height()) + suffix)
+                         .isNull());
+        }
+
         // The billing bookkeeping could not be read.
         StoreSeed::billingError(m_fx.store(), Loc::shared().t(u"inv.err.priorBilling"_s));
         QTRY_VERIFY(filled.composer()->taskCard()->banner()->isVisible());

@@ -1,6 +1,7 @@
 // The live preview: it renders when what the invoice shows changes, keeps the
 // last PDF on show while a new one is made, never lets an older render
-// replace a newer one, and shows the waiting text when a render gives nothing.
+// replace a newer one, and says so, with a way to try again, when a render
+// gives nothing.
 // The printed pages come to rest at every size, their scroll bars shown or
 // hidden once. Pictures of the pane in the light and the dark look.
 #include "InvoiceFixture.h"
@@ -10,12 +11,15 @@
 #include "records/UserDefaults.h"
 #include "support/Screenshots.h"
 #include "support/TestMain.h"
+#include "text/FeatureTexts.h"
 #include "text/Loc.h"
+#include "ui/BusySpinner.h"
 #include "ui/UiTestSupport.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTimer>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTest>
@@ -158,10 +162,50 @@ private slots:
         QTRY_COMPARE(preview.renderCount(), 2);
         QCOMPARE(preview.shownPDF(), first);
         QVERIFY(preview.isRendering());
-        // A render that gives nothing brings the waiting text back.
+        // A render that gives nothing says so in place of the last PDF.
         renders.failing.insert(1);
         renders.release(1);
         QTRY_VERIFY(preview.shownPDF().isEmpty());
+        QVERIFY(preview.showsFailure());
+    }
+
+    // A render that failed or ran out of time says so, with no spinner, and
+    // its button renders the same invoice again; the waiting text shows
+    // meanwhile, and the PDF once it comes.
+    void aFailedRenderSaysSoAndRendersAgain()
+    {
+        HeldRenders renders;
+        HTMLInvoicePreview preview(nullptr, renders.renderer());
+        preview.resize(420, 560);
+        preview.show();
+        preview.setInputs(InvoiceFixture::invoice(4));
+        QTRY_COMPARE(preview.renderCount(), 1);
+        renders.failing.insert(0);
+        renders.release(0);
+        QTRY_VERIFY(!preview.isRendering());
+        QVERIFY(preview.showsFailure());
+        const QString failed = invoiceRenderText(u"invoicePreviewFailed"_s, Loc::currentCode());
+        const auto shownTexts = [&preview] {
+            QStringList texts;
+            for (const QLabel* label : preview.findChildren<QLabel*>()) {
+                if (label->isVisible())
+                    texts.append(label->text());
+            }
+            return texts;
+        };
+        QVERIFY2(shownTexts().contains(failed), qPrintable(shownTexts().join(u" | "_s)));
+        for (const BusySpinner* spinner : preview.findChildren<BusySpinner*>())
+            QVERIFY(!spinner->isVisible());
+        QVERIFY(preview.retryButton()->isVisible());
+        QCOMPARE(preview.retryButton()->text(), Loc::text(u"common.retry"_s, Loc::currentCode()));
+
+        QTest::mouseClick(preview.retryButton(), Qt::LeftButton);
+        QCOMPARE(preview.renderCount(), 2);
+        QVERIFY(!preview.showsFailure());
+        QVERIFY(shownTexts().contains(invoiceRenderText(u"invoicePreviewGenerating"_s, Loc::currentCode())));
+        renders.release(1);
+        QTRY_VERIFY(!preview.shownPDF().isEmpty());
+        QVERIFY(!preview.showsFailure());
     }
 
     void olderRenderNeverReplacesNewer()
@@ -294,6 +338,14 @@ private slots:
         QTRY_VERIFY(!preview.shownPDF().isEmpty());
         QTRY_VERIFY(showsInk(preview));
         QVERIFY(!Screenshots::save(&preview, u"invoice-preview-"_s + suffix).isNull());
+        // A render that gives nothing.
+        InvoiceRenderInputs other = InvoiceFixture::invoice(7);
+        preview.setInputs(other);
+        QTRY_COMPARE(preview.renderCount(), 2);
+        renders.failing.insert(1);
+        renders.release(1);
+        QTRY_VERIFY(preview.showsFailure());
+        QVERIFY(!Screenshots::save(&preview, u"invoice-preview-failed-"_s + suffix).isNull());
     }
 };
 

@@ -13,9 +13,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <memory>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -155,6 +158,54 @@ private slots:
             held.reset();
             QVERIFY(!QFileInfo::exists(heldPath));
         }
+    }
+
+    // Prints in several temporary folders share one lock file, and clearing
+    // removes those that earlier versions left, one for each temporary
+    // folder, unless one is held; other files stay.
+    void oneLockFileForEveryTemporaryFolder()
+    {
+        QTemporaryDir runtime;
+        QVERIFY(runtime.isValid());
+        QVERIFY(
+            QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        const auto restore = qScopeGuard([this] {
+            qunsetenv("XDG_RUNTIME_DIR");
+            qputenv("TMPDIR", QFile::encodeName(m_temporary.path()));
+        });
+        const QDir locks(runtime.path());
+        const auto plant = [&locks](const QString& name) {
+            QFile file(locks.filePath(name));
+            return file.open(QIODevice::WriteOnly);
+        };
+        QVERIFY(plant(u"vornelo-print-0123456789abcdef.lock"_s));
+        QVERIFY(plant(u"vornelo-print-fedcba9876543210.lock"_s));
+        QVERIFY(plant(u"vornelo-print-notes.lock"_s));
+        const int held =
+            ::open(QFile::encodeName(locks.filePath(u"vornelo-print-fedcba9876543210.lock"_s)).constData(),
+                   O_RDONLY | O_CLOEXEC);
+        QVERIFY(held >= 0);
+        const auto release = qScopeGuard([held] { ::close(held); });
+        QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
+
+        std::vector<std::unique_ptr<QTemporaryDir>> temporaries;
+        for (int index = 0; index < 3; ++index) {
+            temporaries.push_back(std::make_unique<QTemporaryDir>(m_temporary.filePath(u"tmp-XXXXXX"_s)));
+            QVERIFY(temporaries.back()->isValid());
+            qputenv("TMPDIR", QFile::encodeName(temporaries.back()->path()));
+            {
+                const PrintFolder folder;
+                QVERIFY2(folder.isValid(), qPrintable(folder.errorString()));
+            }
+            QVERIFY(
+                !printFolderLeftover(QDir(temporaries.back()->path()), PrintFolder::namePrefix() + u"old"_s)
+                     .isEmpty());
+            QCOMPARE(PrintFolder::clearLeftovers(), 1);
+        }
+        QCOMPARE(locks.entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 (QStringList{u"vornelo-print-fedcba9876543210.lock"_s, u"vornelo-print-notes.lock"_s,
+                              u"vornelo-print.lock"_s}));
     }
 
     // The render process clears the leftovers when it starts, before its first print.

@@ -4,11 +4,13 @@
 #include "invoices/print/InvoiceHTMLRenderer.h"
 #include "invoices/print/InvoiceWebView.h"
 #include "invoices/print/PrintedDocument.h"
+#include "invoices/views/InvoiceRendering.h"
 #include "support/Await.h"
 #include "support/TestMain.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QProcess>
@@ -22,6 +24,7 @@
 #include <QWebEngineScript>
 
 #include <csignal>
+#include <functional>
 #include <sys/types.h>
 
 using namespace Qt::StringLiterals;
@@ -63,14 +66,16 @@ QString blockAt(int top, int after)
 }
 
 // Table rows of two lines each (a task and its rate, as the invoices write
-// them), laid out as plain blocks, so that the engine may print a row's first
-// line at the foot of one page and its second at the head of the next; the
-// rows begin `gap` pixels down a document of two pages.
+// them) under a head row, laid out as plain blocks, so that the engine may
+// print a row's first line at the foot of one page and its second at the
+// head of the next; the rows begin `gap` pixels down a document of two pages.
 QString twoLineRowsAfterGap(int gap)
 {
-    QString html = u"<html><head><style>body{margin:0;font:16px/20px sans-serif}"
-                   "table,tbody,tr,td{display:block;padding:0;margin:0}.line-sub{color:#666}</style></head>"
-                   "<body><div style=\"height:%1px\"></div><table><tbody>"_s.arg(gap);
+    QString html =
+        u"<html><head><style>body{margin:0;font:16px/20px sans-serif}"
+        "table,thead,tbody,tr,td{display:block;padding:0;margin:0}.line-sub{color:#666}</style></head>"
+        "<body><div style=\"height:%1px\"></div><table><thead><tr><td>Omschrijving</td></tr></thead>"
+        "<tbody>"_s.arg(gap - 20);
     for (int row = 1; row <= 3; ++row)
         html += u"<tr><td>Task %1 review<div class=\"line-sub\">€ 70,00 / uur</div></td></tr>"_s.arg(row);
     return html + u"</tbody></table><div style=\"height:1200px\"></div></body></html>"_s;
@@ -124,6 +129,39 @@ QString rendererPlainRows(int rows, bool asDivs)
     }
     html += asDivs ? u"</div>"_s : u"</table>"_s;
     return html + u"<p>Totaal € 21.000,00</p></body></html>"_s;
+}
+
+// An invoice of `rows` of the application's own rows (a task, and under it
+// its rate) in an AI-made design whose table fills the page, or in a built-in
+// layout; `title` gives the task of each row (from 1).
+QString rendererApplicationRows(int rows, InvoiceLayout layout, const std::function<QString(int)>& title)
+{
+    InvoiceRenderInputs inputs;
+    for (int row = 1; row <= rows; ++row) {
+        DraftLine line;
+        line.title = title(row);
+        line.hours = 1.5;
+        line.rate = 70;
+        line.unit = u"uur"_s;
+        line.amount = 105;
+        inputs.draft.lines.append(line);
+    }
+    inputs.layout = layout;
+    if (layout == InvoiceLayout::aiCustom) {
+        inputs.customHTML =
+            u"<!doctype html><html><head><style>body{margin:0;padding:40px;font:12px/1.4 sans-serif}"
+            "table{width:100%;border-collapse:collapse}td{padding:10px 0;border-bottom:1px solid #ddd}"
+            ".line-sub{font-size:10px;color:#888;margin-top:3px}.qty,.amt{text-align:right}</style></head>"
+            "<body><h1>Factuur {{number}}</h1><table><tbody>{{line_rows_html}}</tbody></table>"
+            "<p>Totaal {{grand}}</p></body></html>"_s;
+    }
+    return InvoiceRendering::html(inputs);
+}
+
+// A row's tag, "R" and its number in five digits.
+QString rendererRowTag(int row)
+{
+    return u"R%1"_s.arg(row, 5, 10, QLatin1Char('0'));
 }
 
 // The text of the top 30 points (40 CSS pixels) of a page (from 1) of the PDF at `path`, as pdftotext reads
@@ -349,8 +387,9 @@ void RendererTest::checkFindsCutRows()
 
     const QString problem = document->check(*pdf);
     QVERIFY2(problem.isEmpty() != cut, qPrintable(problem));
+    // Named by its place among the rows of the table's body, the head row left out.
     if (cut)
-        QVERIFY2(problem.contains(u"Task 2 review"_s), qPrintable(problem));
+        QVERIFY2(problem.contains(u"row 2 (\"Task 2 review"_s), qPrintable(problem));
 }
 
 // The pages are numbered on the printed PDF, from its own page count: each
@@ -419,37 +458,53 @@ void RendererTest::designBreaksKeepWhatFollows()
             !html.contains(u"IBAN"_s));
 }
 
-// Every row printed once, in order, its lines on one page.
+// Every row printed once, in order, its lines on one page; a row that
+// stands on one line on screen prints on one line.
 void RendererTest::longTablesPrintWhole_data()
 {
-    QTest::addColumn<bool>("asDivs");
-    QTest::newRow("200 one-line table rows") << false;
-    QTest::newRow("200 rows laid out as divs") << true;
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<int>("rows");
+    // A row's first printed line, its number captured.
+    QTest::addColumn<QString>("rowLine");
+    // A text that every row prints once, on its row's page.
+    QTest::addColumn<QString>("second");
+    QTest::newRow("200 one-line rows of a table as wide as its contents")
+        << rendererPlainRows(200, false) << 200 << u"Rij (\\d{5}) 1.25 uur € 106,25"_s << u"106,25"_s;
+    QTest::newRow("200 rows laid out as divs")
+        << rendererPlainRows(200, true) << 200 << u"Taak (\\d{5}) review"_s << u"70,00"_s;
+    // The PDF gives right-to-left words back in pieces, in the order they are drawn.
+    QTest::newRow("120 application rows of a Latin tag and Arabic")
+        << rendererApplicationRows(120, InvoiceLayout::aiCustom,
+                                   [](int row) { return rendererRowTag(row) + u" تصميم الموقع وتطويره"_s; })
+        << 120 << u"R(\\d{5})"_s << u"1.5"_s;
 }
 
 void RendererTest::longTablesPrintWhole()
 {
-    QFETCH(bool, asDivs);
-    const int rows = 200;
+    QFETCH(QString, html);
+    QFETCH(int, rows);
+    QFETCH(QString, rowLine);
+    QFETCH(QString, second);
     const InvoiceWebView view;
-    const InvoiceHTMLRenderer::Result printed =
-        awaitTask(InvoiceHTMLRenderer::print(rendererPlainRows(rows, asDivs), view.page()));
+    const InvoiceHTMLRenderer::Result printed = awaitTask(InvoiceHTMLRenderer::print(html, view.page()));
     QVERIFY2(printed.pdf, qPrintable(printed.failure));
     QPdfDocument document;
     QBuffer buffer;
     rendererOpen(document, buffer, *printed.pdf);
     QVERIFY(document.pageCount() >= 3);
-    static const QRegularExpression row(u"(?:Rij|Taak) (\\d{5})"_s);
+    const QRegularExpression row(rowLine);
     int last = 0;
     for (int page = 0; page < document.pageCount(); ++page) {
         const QString text = document.getAllText(page).text();
         int onPage = 0;
-        for (QRegularExpressionMatchIterator found = row.globalMatch(text); found.hasNext(); ++onPage) {
-            const int number = found.next().captured(1).toInt();
-            QCOMPARE(number, last + 1);
-            last = number;
+        for (const QString& line : text.split(QRegularExpression(u"[\\r\\n]+"_s))) {
+            const QRegularExpressionMatch found = row.match(line);
+            if (!found.hasMatch())
+                continue;
+            QCOMPARE(found.captured(1).toInt(), last + 1);
+            last = found.captured(1).toInt();
+            ++onPage;
         }
-        const QString second = asDivs ? u"70,00"_s : u"106,25"_s;
         QVERIFY2(text.count(second) == onPage,
                  qPrintable(u"page %1: %2 rows, %3 second lines"_s.arg(page + 1).arg(onPage).arg(
                      text.count(second))));
@@ -475,6 +530,25 @@ void RendererTest::printsWhatCannotBeKeptWhole_data()
            "<div style=\"height:1400px\"></div>Einde van de rij</td><td>€ 90,00</td></tr><tr><td>Taak 3</td>"
            "<td>€ 10,00</td></tr></tbody></table></body></html>"_s
         << QStringList{u"Begin van de rij"_s, u"Einde van de rij"_s, u"Taak 3"_s};
+    // Its quantity and amount print on its first page, beside its first lines.
+    const auto tallRow = [](int row) {
+        if (row != 50)
+            return rendererRowTag(row) + u" review"_s;
+        QString words;
+        while (words.size() < 9000)
+            words += u" review of the harbour pages, second round of edits"_s;
+        return rendererRowTag(row) + words.left(9000) + u" Einde"_s;
+    };
+    QTest::newRow("an application row of 9,000 characters")
+        << rendererApplicationRows(100, InvoiceLayout::editorialMono, tallRow)
+        << QStringList{u"R00050 review"_s, u"Einde"_s, u"R00051 review"_s, u"R00100 review"_s};
+    QTest::newRow("an application row of one word of 9,000 letters")
+        << rendererApplicationRows(60, InvoiceLayout::aiCustom,
+                                   [](int row) {
+                                       return rendererRowTag(row) +
+                                              (row == 30 ? u" "_s + QString(9000, u'x') : u""_s);
+                                   })
+        << QStringList{u"R00030"_s, u"R00060"_s};
 }
 
 void RendererTest::printsWhatCannotBeKeptWhole()
@@ -537,7 +611,7 @@ void RendererTest::checksRowsOfEveryScript()
 
 // A machine too busy to give the engine time: a wait counts the engine's
 // work, not the clock, so a render process stopped for twice the time a
-// script may take still answers once it runs again.
+// script or a load may take still answers once it runs again.
 void RendererTest::aStalledEngineIsWaitedFor()
 {
     const QString path = m_folder.filePath(u"stalled.html"_s);
@@ -557,6 +631,33 @@ void RendererTest::aStalledEngineIsWaitedFor()
     const qreal height =
         awaitTask(InvoiceHTMLRenderer::measureNaturalHeight(view.page(), std::chrono::milliseconds(1000)));
     QCOMPARE(height, 2000.0);
+
+    // A load: the render process stopped as soon as it starts, before the
+    // document (of some length) has loaded.
+    QList<std::pair<int, QString>> lines;
+    for (int line = 0; line < 3000; ++line)
+        lines.append({20 * line, u"Regel %1 van de factuur"_s.arg(line)});
+    const QString longDocument = m_folder.filePath(u"stalled-load.html"_s);
+    QFile longFile(longDocument);
+    QVERIFY(longFile.open(QIODevice::WriteOnly));
+    longFile.write(documentOf(60000, lines).toUtf8());
+    longFile.close();
+    const InvoiceWebView loading;
+    QElapsedTimer waited;
+    waited.start();
+    // Starting the render process and loading take the engine about a second of processor time.
+    QCoro::Task<std::optional<bool>> load = InvoiceHTMLRenderer::load(
+        loading.page(), QUrl::fromLocalFile(longDocument), std::chrono::milliseconds(3000));
+    while (loading.page()->renderProcessPid() <= 0 && waited.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    const qint64 loadingPid = loading.page()->renderProcessPid();
+    QVERIFY(loadingPid > 0);
+    QCOMPARE(::kill(pid_t(loadingPid), SIGSTOP), 0);
+    const auto resumeLoading = qScopeGuard([loadingPid] { ::kill(pid_t(loadingPid), SIGCONT); });
+    QTimer::singleShot(6500, [loadingPid] { ::kill(pid_t(loadingPid), SIGCONT); });
+    QCOMPARE(awaitTask(std::move(load)), std::optional<bool>(true));
+    QVERIFY2(waited.elapsed() >= 6500, qPrintable(QString::number(waited.elapsed())));
+    QCOMPARE(awaitTask(InvoiceHTMLRenderer::measureNaturalHeight(loading.page())), 60000.0);
 }
 
 namespace {

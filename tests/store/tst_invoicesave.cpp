@@ -13,9 +13,13 @@
 #include <QNetworkReply>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QScopeGuard>
 #include <QTest>
 
+#include <csignal>
+
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 // Saving a composed invoice against vornelo-server: its row, lines, entry and
 // trip links and stored PDF; the roll-back of a save that fails half way;
@@ -364,6 +368,26 @@ private slots:
         QCOMPARE(outcome.message, std::optional(InvoiceNumbers::takenMessage(u"F-80"_s)));
         QCOMPARE(rows(u"invoices"_s).size(), 1);
         QVERIFY(rows(u"invoice_entries"_s).isEmpty());
+    }
+
+    // A next number the stalled server does not give in time is said in the
+    // interface language, its time-out too.
+    void aNumberThatIsNotReadIsSaidInTheInterfaceLanguage()
+    {
+        const QString language = Loc::currentCode();
+        const Supabase::SessionLimits limits = Supabase::shared().sessionLimits();
+        const auto restore = qScopeGuard([&] {
+            StoreFixture::server().signal(SIGCONT);
+            Supabase::shared().setSessionLimits(limits);
+            Loc::shared().setLang(language);
+        });
+        Loc::shared().setLang(u"nl"_s);
+        const NetworkSession::Limits short_{250ms, 500ms, true};
+        Supabase::shared().setSessionLimits(Supabase::SessionLimits{short_, short_});
+        QVERIFY(StoreFixture::server().signal(SIGSTOP));
+        QCOMPARE(awaitTask(store().invoices().peekInvoiceNumber(m_fx.auth())), std::nullopt);
+        QCOMPARE(store().lastError(),
+                 std::optional(u"Volgend factuurnummer lezen mislukt: Het verzoek duurde te lang."_s));
     }
 
     void nothingIsSavedBeforeTheBilledWorkIsKnown()

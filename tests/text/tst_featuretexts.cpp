@@ -88,7 +88,7 @@ private slots:
         QTest::newRow("amount checks") << "amountCheck" << 4;
         QTest::newRow("sign-in messages") << "signInMessage" << 15;
         QTest::newRow("invoice archive") << "invoiceArchive" << 53;
-        QTest::newRow("invoice preview") << "invoiceRender" << 3;
+        QTest::newRow("invoice preview") << "invoiceRender" << 5;
         QTest::newRow("calendar import") << "calendarImport" << 21;
         QTest::newRow("weekly recap") << "weeklyRecap" << 13;
         QTest::newRow("stand-up and recap phrases") << "summaryPhrase" << 45;

@@ -7,8 +7,13 @@
 #include "ui/Theme.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QWidget>
+
+#include <algorithm>
+#include <functional>
 
 class TestTheme : public QObject
 {
@@ -22,6 +27,8 @@ private slots:
 
     void continuousCornersStayInsideTheirRectangle_data();
     void continuousCornersStayInsideTheirRectangle();
+    void longShadowLooksBlurredWhole_data();
+    void longShadowLooksBlurredWhole();
 
     void personColour_data();
     void personColour();
@@ -135,6 +142,57 @@ void TestTheme::continuousCornersStayInsideTheirRectangle()
         QVERIFY(!path.contains(rect.topLeft() + QPointF(0.5, 0.5)));
         QVERIFY(!path.contains(rect.bottomRight() - QPointF(0.5, 0.5)));
     }
+}
+
+// A rounded rectangle's shadow, stretched from a short one's, looks as the
+// shadow blurred whole does, at either pixel ratio; a short one is the same.
+void TestTheme::longShadowLooksBlurredWhole_data()
+{
+    QTest::addColumn<QSizeF>("size");
+    QTest::addColumn<qreal>("ratio");
+    QTest::newRow("a tall card") << QSizeF(300, 2000) << 1.0;
+    QTest::newRow("a tall card, twice as sharp") << QSizeF(300, 2000) << 2.0;
+    QTest::newRow("a wide bar") << QSizeF(1500, 90) << 1.0;
+    QTest::newRow("a small card") << QSizeF(80, 60) << 1.0;
+}
+
+void TestTheme::longShadowLooksBlurredWhole()
+{
+    QFETCH(QSizeF, size);
+    QFETCH(qreal, ratio);
+    const QRectF rect(QPointF(20, 20), size);
+    const QColor color(40, 20, 0, 160);
+    const auto painted = [&](const std::function<void(QPainter&)>& paint) {
+        QImage image((QSizeF(size.width() + 40, size.height() + 40) * ratio).toSize(),
+                     QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        paint(painter);
+        return image;
+    };
+    const QImage whole = painted([&](QPainter& painter) {
+        Painting::paintShadow(painter, Painting::roundedRect(rect, 14), color, 6, QPointF(0, 2));
+    });
+    const QImage stretched = painted([&](QPainter& painter) {
+        Painting::paintRoundedRectShadow(painter, rect, 14, color, 6, QPointF(0, 2));
+    });
+    int most = 0;
+    QPoint where;
+    for (int y = 0; y < whole.height(); ++y) {
+        for (int x = 0; x < whole.width(); ++x) {
+            const QRgb a = whole.pixel(x, y);
+            const QRgb b = stretched.pixel(x, y);
+            const int difference = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                             std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+            if (difference > most) {
+                most = difference;
+                where = QPoint(x, y);
+            }
+        }
+    }
+    QVERIFY2(most <= 2,
+             qPrintable(QStringLiteral("%1 apart at %2, %3").arg(most).arg(where.x()).arg(where.y())));
 }
 
 void TestTheme::personColour_data()

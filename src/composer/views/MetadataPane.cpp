@@ -172,16 +172,21 @@ MetadataPane::MetadataPane(ComposerState& state, QWidget* parent)
     bindText(m_clientAddress, &ComposerFields::clientAddress);
     bindText(m_notes, &ComposerFields::notes);
 
-    connect(m_dueSwitch, &QELToggle::toggled, this,
-            [this](bool on) { m_state.edit([&](ComposerFields& f) { f.dueEnabled = on; }); });
+    // A switch that follows the composer's values says so too: only a change is the user's.
+    connect(m_dueSwitch, &QELToggle::toggled, this, [this](bool on) {
+        if (on != m_state.fields().dueEnabled)
+            m_state.edit([&](ComposerFields& f) { f.dueEnabled = on; });
+    });
     m_due->setAccessibleName(text("invoiceDue"));
     connect(m_due, &DateStepper::dateChanged, this,
             [this](const QDateTime& date) { m_state.edit([&](ComposerFields& f) { f.due = date; }); });
 
     connect(m_clientPicker->menu(), &QMenu::aboutToShow, this, &MetadataPane::fillClientMenu);
     m_clientPicker->setIconSize(QSize(22, 22));
-    connect(m_saveClient, &QELToggle::toggled, this,
-            [this](bool on) { m_state.edit([&](ComposerFields& f) { f.autoSaveClient = on; }); });
+    connect(m_saveClient, &QELToggle::toggled, this, [this](bool on) {
+        if (on != m_state.fields().autoSaveClient)
+            m_state.edit([&](ComposerFields& f) { f.autoSaveClient = on; });
+    });
     m_saveClientRow = switchRow(m_saveClient, text("macSaveAsClient"));
     m_saveClientRow->setToolTip(text("macSaveAsClientHelp"));
 
@@ -200,8 +205,10 @@ MetadataPane::MetadataPane(ComposerState& state, QWidget* parent)
         if (value)
             m_state.edit([&](ComposerFields& f) { f.vatPercent = *value; });
     });
-    connect(m_vatField, &MoneyField::invalidChanged, this,
-            [this](bool invalid) { m_state.edit([&](ComposerFields& f) { f.vatInvalid = invalid; }); });
+    connect(m_vatField, &MoneyField::invalidChanged, this, [this](bool invalid) {
+        if (invalid != m_state.fields().vatInvalid)
+            m_state.edit([&](ComposerFields& f) { f.vatInvalid = invalid; });
+    });
     auto* vatRow = new QHBoxLayout(m_vatRow);
     vatRow->setContentsMargins(0, 0, 0, 0);
     vatRow->addWidget(m_vatField, 0, Qt::AlignTop);

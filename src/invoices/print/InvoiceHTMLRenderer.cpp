@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -108,6 +109,7 @@ QString paginationScript()
     'tr,[data-vornelo-whole]{break-inside:avoid!important;page-break-inside:avoid!important}' +
     '@media print{[data-vornelo-fill]{display:none!important}body{min-height:0!important}}';
   (document.head || document.documentElement).appendChild(style);
+  var lineRules = 0;
   var topOf = function (element) { return element.getBoundingClientRect().top + window.scrollY; };
   // The page (from 0) that a box of `height` at `top` must start on, so that
   // it is not cut and keeps out of the band; -1 when it stays where it is.
@@ -156,8 +158,53 @@ QString paginationScript()
     }
     return rows;
   };
+  // Printed text runs a little wider than the screen's: in a table as wide
+  // as its contents (narrower than what holds it), a column whose cells
+  // stand on one line on screen keeps them on one line in print, as its
+  // width on screen would wrap them ("€" above "1.234,56"). The whole table
+  // is tried on one line, else each column: one that then lays out otherwise
+  // (the table's or a column's size changes: a cell of it had wrapped) wraps
+  // as before. A table that fills its container shares out the room left
+  // among its columns.
+  var keepLines = function (table, rows) {
+    var holder = table.parentElement;
+    if (!holder) return;
+    var look = getComputedStyle(holder);
+    var inner = holder.clientWidth - (parseFloat(look.paddingLeft) || 0) - (parseFloat(look.paddingRight) || 0);
+    if (inner - table.getBoundingClientRect().width < 1) return;
+    var widest = null;
+    for (var r = 0; r < rows.length; r++)
+      if (!widest || rows[r].cells.length > widest.cells.length) widest = rows[r];
+    var columns = widest ? widest.cells.length : 0;
+    for (var c = lineRules; c < columns; c++)
+      style.textContent += '[data-vornelo-lines~="' + (c + 1) + '"]>*>tr>:nth-child(' + (c + 1) + ')' +
+        '{white-space:nowrap!important}';
+    lineRules = Math.max(lineRules, columns);
+    var sizes = function () {
+      var box = table.getBoundingClientRect(), found = [box.width, box.height];
+      for (var s = 0; s < columns; s++) found.push(widest.cells[s].getBoundingClientRect().width);
+      return found;
+    };
+    var measured = sizes();
+    var same = function () {
+      var now = sizes();
+      for (var m = 0; m < now.length; m++) if (Math.abs(now[m] - measured[m]) >= 0.01) return false;
+      return true;
+    };
+    var kept = [];
+    for (var k = 1; k <= columns; k++) kept.push(k);
+    table.setAttribute('data-vornelo-lines', kept.join(' '));
+    if (same()) return;
+    kept = [];
+    for (var column = 1; column <= columns; column++) {
+      table.setAttribute('data-vornelo-lines', kept.concat([column]).join(' '));
+      if (same()) kept.push(column);
+    }
+    table.setAttribute('data-vornelo-lines', kept.join(' '));
+  };
   // The columns' widths, so that every page's table keeps them.
   var fixColumns = function (table, rows) {
+    keepLines(table, rows);
     var columns = null;
     var existing = table.querySelector(':scope > colgroup');
     if (existing) {
@@ -448,6 +495,78 @@ QCoro::Task<bool> awaitAnswer(QPointer<QWebEnginePage> page, Answer* answer, std
     co_return true;
 }
 
+// The processor time the engine has given a page since this was made, in
+// milliseconds: this process's and the page's render process's, whichever
+// render process the page has by then (it has none before its first load).
+class EngineWork
+{
+public:
+    explicit EngineWork(QPointer<QWebEnginePage> page) : m_page(std::move(page)) { begin(); }
+
+    // None when it cannot be read.
+    std::optional<qint64> milliseconds()
+    {
+        const qint64 pid = m_page ? m_page->renderProcessPid() : 0;
+        if (pid != m_pid) {
+            m_done += m_last - m_start.value_or(m_last);
+            begin();
+        }
+        const std::optional<qint64> now = timeOf(m_pid);
+        if (!now || !m_start)
+            return std::nullopt;
+        m_last = *now;
+        return m_done + *now - *m_start;
+    }
+
+private:
+    static std::optional<qint64> timeOf(qint64 renderPid)
+    {
+        const std::optional<qint64> own = processorTime(0);
+        if (renderPid <= 0)
+            return own;
+        const std::optional<qint64> render = processorTime(renderPid);
+        if (!own || !render)
+            return std::nullopt;
+        return *own + *render;
+    }
+
+    void begin()
+    {
+        m_pid = m_page ? m_page->renderProcessPid() : 0;
+        m_start = timeOf(m_pid);
+        m_last = m_start.value_or(0);
+    }
+
+    QPointer<QWebEnginePage> m_page;
+    qint64 m_pid = 0;
+    std::optional<qint64> m_start;
+    qint64 m_last = 0;
+    qint64 m_done = 0;
+};
+
+// Waits until `ended` holds an answer, as long as the engine works: as
+// awaitAnswer, looked for every moment rather than awaited as a signal of
+// the page, which outlives the wait.
+QCoro::Task<bool> awaitEnd(QPointer<QWebEnginePage> page, std::shared_ptr<std::optional<bool>> ended,
+                           std::chrono::milliseconds budget)
+{
+    EngineWork work(page);
+    QElapsedTimer clock;
+    clock.start();
+    while (!*ended) {
+        co_await QCoro::sleepFor(InvoiceHTMLRenderer::settleCheckInterval);
+        if (*ended)
+            break;
+        if (!page)
+            co_return false;
+        const qint64 elapsed = clock.elapsed();
+        const qint64 worked = work.milliseconds().value_or(elapsed);
+        if (worked > budget.count() || elapsed > budget.count() * InvoiceHTMLRenderer::slowestMachine)
+            co_return false;
+    }
+    co_return true;
+}
+
 // The script's result, or none when it failed or took too long.
 QCoro::Task<std::optional<QVariant>> runScript(QPointer<QWebEnginePage> page, QString script,
                                                std::chrono::milliseconds wait)
@@ -626,15 +745,7 @@ QCoro::Task<InvoiceHTMLRenderer::Result> InvoiceHTMLRenderer::print(QString html
         co_return failed(file.error());
     // Scroll bars would take their width from the page's layout.
     guard->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
-    // Only the first end of the load counts: a navigation that the document
-    // starts later does not end the wait again.
-    std::optional<bool> loaded;
-    SignalWait loading(guard.data(), &QWebEnginePage::loadFinished, [&loaded](bool ok) {
-        if (!loaded)
-            loaded = ok;
-    });
-    guard->load(file.url());
-    co_await loading.next(loadTimeout);
+    const std::optional<bool> loaded = co_await load(guard, file.url());
     if (!loaded)
         co_return failed(u"the document did not load in time"_s);
     if (!*loaded)
@@ -695,6 +806,28 @@ QCoro::Task<std::optional<QByteArray>> InvoiceHTMLRenderer::loadAndPrint(QString
 {
     const Result result = co_await print(std::move(html), page);
     co_return result.pdf;
+}
+
+QCoro::Task<std::optional<bool>> InvoiceHTMLRenderer::load(QWebEnginePage* page, QUrl url,
+                                                           std::chrono::milliseconds wait)
+{
+    const QPointer<QWebEnginePage> guard(page);
+    if (!guard)
+        co_return std::nullopt;
+    // Kept beside the frame: the page may end the load after the wait gave up.
+    const auto ended = std::make_shared<std::optional<bool>>();
+    const QMetaObject::Connection loading =
+        QObject::connect(guard.data(), &QWebEnginePage::loadFinished, guard.data(), [ended](bool ok) {
+            if (!*ended)
+                *ended = ok;
+        });
+    guard->load(url);
+    const bool answered = co_await awaitEnd(guard, ended, wait);
+    QObject::disconnect(loading);
+    if (!answered)
+        co_return std::nullopt;
+    const std::optional<bool> loaded = *ended;
+    co_return loaded;
 }
 
 QCoro::Task<> InvoiceHTMLRenderer::settle(QWebEnginePage* page)

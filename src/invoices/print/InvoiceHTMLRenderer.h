@@ -4,6 +4,7 @@
 #include <QCoro/QCoroTask>
 #include <QPageRanges>
 #include <QString>
+#include <QUrl>
 
 #include <chrono>
 #include <optional>
@@ -57,11 +58,10 @@ public:
     // goes on as soon as the page reports them all arrived (or failed).
     static constexpr std::chrono::milliseconds settleAfterLoad{1600};
     static constexpr std::chrono::milliseconds settleCheckInterval{50};
-    // How long the load may take, and how much processor time a script or
-    // the printing (which grows with the pages) may take before the export
-    // fails: a busy machine takes longer by the clock for the same work, and
-    // the wait lasts as long as the engine works, up to `slowestMachine`
-    // times that by the clock.
+    // How much processor time the load, a script or the printing (which
+    // grows with the pages) may take before the export fails: a busy machine
+    // takes longer by the clock for the same work, and the wait lasts as long
+    // as the engine works, up to `slowestMachine` times that by the clock.
     static constexpr std::chrono::milliseconds loadTimeout{30000};
     static constexpr std::chrono::milliseconds scriptTimeout{10000};
     // Added for each million characters of the document to the scripts that
@@ -105,6 +105,12 @@ public:
     static QCoro::Task<Result> print(QString html, QWebEnginePage* page, int pagesPerSlice = slicePages);
     // The same, without the reason: none when no PDF came out.
     static QCoro::Task<std::optional<QByteArray>> loadAndPrint(QString html, QWebEnginePage* page);
+
+    // Loads the file at `url`: whether it loaded, none when it took the
+    // engine longer than `wait` (its first end counts: a navigation that the
+    // document starts later does not end the wait again).
+    static QCoro::Task<std::optional<bool>> load(QWebEnginePage* page, QUrl url,
+                                                 std::chrono::milliseconds wait = loadTimeout);
 
     // Waits until the loaded document's fonts and pictures have arrived or
     // failed, at most settleAfterLoad.

@@ -1,5 +1,7 @@
 #include "invoices/print/PrintedDocument.h"
 
+#include "invoices/print/InvoiceHTMLRenderer.h"
+
 #include <QBuffer>
 #include <QHash>
 #include <QJsonArray>
@@ -9,6 +11,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -77,11 +80,12 @@ QString PrintedDocument::script(double pageHeight, double tallestWhole, bool fir
     return uR"js((function () {
   var PAGE = %1, FIRST_ONLY = %3, WIDTH = document.documentElement.clientWidth;
   var read = (%4)(%2, '');
-  var outside = 0, marks = [];
-  var linesOf = function (text) { return text.split('\n'); };
+  var outside = 0, marks = [], bodyRows = 0;
   for (var i = 0; i < read.blocks.length; i++) {
     var block = read.blocks[i];
     if (block.kind === 'table') continue;
+    var number = 0;
+    if (block.kind === 'row' && !/^(THEAD|TFOOT)$/.test(block.element.parentElement.tagName)) number = ++bodyRows;
     var box;
     if (block.kind === 'text') {
       var range = document.createRange();
@@ -93,15 +97,18 @@ QString PrintedDocument::script(double pageHeight, double tallestWhole, bool fir
     var top = box.top + window.scrollY, bottom = box.bottom + window.scrollY;
     var text = block.kind === 'text' ? block.node.data : block.element.innerText;
     if (!/[\p{L}\p{N}]/u.test(text)) continue;
+    var cells = [];
     if (block.kind === 'row') {
       if (top < 0 || (FIRST_ONLY && top >= PAGE)) { outside++; continue; }
-      text = '';
-      for (var c = 0; c < block.element.cells.length; c++) text += block.element.cells[c].innerText + '\n';
+      for (var c = 0; c < block.element.cells.length; c++) cells.push(block.element.cells[c].innerText);
+      text = cells.join('\n');
     } else {
       if (bottom <= 0 || box.right <= 0 || box.left >= WIDTH || (box.width <= 1 && box.height <= 1)) continue;
       if (FIRST_ONLY && bottom > PAGE + 1) continue;
+      cells.push(text);
     }
-    marks.push({ top: top, order: marks.length, row: block.kind === 'row', whole: block.whole, text: text });
+    marks.push({ top: top, order: marks.length, row: block.kind === 'row', number: number, whole: block.whole,
+                 cells: cells });
   }
   marks.sort(function (a, b) { return a.top - b.top || a.order - b.order; });
   var body = document.body;
@@ -115,14 +122,37 @@ QString PrintedDocument::script(double pageHeight, double tallestWhole, bool fir
 
 namespace {
 
-bool isRightToLeft(const QString& text)
+bool isRightToLeft(QChar character)
 {
-    return std::any_of(text.cbegin(), text.cend(), [](QChar character) {
-        return character.direction() == QChar::DirR || character.direction() == QChar::DirAL;
-    });
+    return character.direction() == QChar::DirR || character.direction() == QChar::DirAL;
 }
 
 } // namespace
+
+QStringList PrintedDocument::pieces(const QString& line)
+{
+    if (std::none_of(line.cbegin(), line.cend(), [](QChar character) { return isRightToLeft(character); })) {
+        const QString kept = comparable(line);
+        return kept.isEmpty() ? QStringList() : QStringList{kept};
+    }
+    static const QRegularExpression blanks(u"\\s+"_s);
+    QStringList found;
+    for (const QString& word : line.split(blanks, Qt::SkipEmptyParts)) {
+        QString run;
+        for (const QChar character : comparable(word)) {
+            if (!isRightToLeft(character)) {
+                run.append(character);
+                continue;
+            }
+            if (!run.isEmpty())
+                found.append(std::exchange(run, QString()));
+            found.append(QString(character));
+        }
+        if (!run.isEmpty())
+            found.append(run);
+    }
+    return found;
+}
 
 std::optional<PrintedDocument> PrintedDocument::fromJson(const QString& json)
 {
@@ -144,26 +174,37 @@ std::optional<PrintedDocument> PrintedDocument::fromJson(const QString& json)
         const QJsonObject read = value.toObject();
         Block block;
         block.row = read.value(u"row"_s).toBool();
-        const QString text = read.value(u"text"_s).toString();
-        block.shown = text.simplified();
+        block.number = read.value(u"number"_s).toInt();
+        QStringList cells;
+        for (const QJsonValue& cell : read.value(u"cells"_s).toArray())
+            cells.append(cell.toString());
+        block.shown = cells.join(u'\n').simplified();
         if (read.value(u"whole"_s).toBool()) {
             QStringList lines;
-            for (const QString& line : text.split(u'\n')) {
-                // Words of right-to-left text read back in the order they are drawn, from the left.
-                const QStringList pieces = isRightToLeft(line) ? line.split(blanks) : QStringList{line};
-                for (const QString& piece : pieces) {
-                    const QString kept = comparable(piece);
-                    if (!kept.isEmpty())
-                        lines.append(kept);
-                }
+            for (const QString& cell : std::as_const(cells)) {
+                for (const QString& line : cell.split(u'\n'))
+                    lines.append(pieces(line));
             }
             if (!lines.isEmpty())
                 block.parts.append(lines);
         } else {
-            for (const QString& word : text.split(blanks, Qt::SkipEmptyParts)) {
-                const QString kept = comparable(word);
-                if (!kept.isEmpty())
-                    block.parts.append(QStringList{kept});
+            for (const QString& cell : std::as_const(cells)) {
+                if (!block.parts.isEmpty())
+                    block.cellStarts.append(block.parts.size());
+                for (const QString& word : cell.split(blanks, Qt::SkipEmptyParts)) {
+                    const QStringList kept = pieces(word);
+                    if (kept.isEmpty())
+                        continue;
+                    // A word too long for its line breaks anywhere, also where a page ends.
+                    if (word.size() < InvoiceHTMLRenderer::longestWord) {
+                        block.parts.append(kept);
+                        continue;
+                    }
+                    for (const QString& piece : kept) {
+                        for (const QChar character : piece)
+                            block.parts.append(QStringList{QString(character)});
+                    }
+                }
             }
         }
         if (!block.parts.isEmpty())
@@ -263,22 +304,28 @@ QString PrintedDocument::check(const QByteArray& pdf, std::optional<int> pages) 
         return u"the printed PDF holds no text"_s;
     // The blocks come in the order they are laid out, so each is looked for
     // from the page of the one before it on (or the page before that, for
-    // blocks side by side), whole on one page.
+    // blocks side by side), whole on one page. The next block is looked for
+    // from the last page a block reaches.
     PrintedLines printed(document);
     int page = 0;
-    int row = 0;
     for (const Block& block : blocks) {
-        row += block.row ? 1 : 0;
-        for (const QStringList& part : block.parts) {
-            int found = std::max(0, page - 1);
-            while (found < document.pageCount() && !printed.take(found, part))
+        int first = 0;
+        int reached = 0;
+        for (qsizetype index = 0; index < block.parts.size(); ++index) {
+            int found = block.cellStarts.contains(index) ? first : std::max(0, page - 1);
+            while (found < document.pageCount() && !printed.take(found, block.parts.at(index)))
                 ++found;
             if (found == document.pageCount()) {
-                const QString what = block.row ? u"row %1"_s.arg(row) : u"a block"_s;
+                const QString what = !block.row         ? u"a block"_s
+                                     : block.number > 0 ? u"row %1"_s.arg(block.number)
+                                                        : u"a row"_s;
                 return u"the printed PDF cuts or misses %1 (\"%2\")"_s.arg(what, shortened(block.shown));
             }
+            first = index == 0 ? found : first;
             page = found;
+            reached = std::max(reached, found);
         }
+        page = reached;
     }
     return QString();
 }

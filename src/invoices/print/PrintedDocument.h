@@ -19,9 +19,15 @@ public:
     struct Block
     {
         bool row = false; // a table row
+        // A row of a table's body: its place among them in the document, from 1.
+        int number = 0;
         // What must be found together on one page: the block's lines, or
         // for a block taller than a page, each of its words on its own.
         QList<QStringList> parts;
+        // The parts that begin the cells of a row taller than a page after
+        // its first: each cell is looked for from the page the row begins
+        // on, where its cells begin.
+        QList<qsizetype> cellStarts;
         QString shown; // the block's text, for the reason of a failure
     };
 
@@ -56,4 +62,10 @@ public:
     // digits of any script (blanks, separators, signs and accents print in
     // ways that do not read back alike).
     static QString comparable(const QString& text);
+    // What the check looks for of a line: the line as comparable(), or, in
+    // a line that holds right-to-left text, each word's runs of other
+    // letters and digits and each right-to-left letter on its own. The PDF
+    // gives right-to-left words back in the order they are drawn, and
+    // sometimes in pieces of a word in that order.
+    static QStringList pieces(const QString& line);
 };

@@ -2,14 +2,18 @@
 
 #include "invoices/views/PreviewKey.h"
 #include "invoices/views/PrintedPagesView.h"
+#include "platform/icons/Symbols.h"
 #include "store/Alive.h"
 #include "text/FeatureTexts.h"
 #include "text/Loc.h"
 #include "ui/BusySpinner.h"
+#include "ui/ButtonStyles.h"
 #include "ui/Theme.h"
+#include "ui/ThemeFollower.h"
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 #include <QtMath>
@@ -17,6 +21,7 @@
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
+using namespace SymbolLiterals;
 
 HTMLInvoicePreview::HTMLInvoicePreview(QWidget* parent, Renderer render)
     : HTMLInvoicePreview(parent, [render = std::move(render)](InvoiceRenderInputs inputs, int width,
@@ -56,10 +61,42 @@ HTMLInvoicePreview::HTMLInvoicePreview(QWidget* parent, StoppableRenderer render
     column->addWidget(waiting, 0, Qt::AlignHCenter);
     column->addStretch(1);
 
+    m_failure = new QWidget;
+    m_failure->setAutoFillBackground(true);
+    m_failure->setPalette(grey);
+    auto* failureColumn = new QVBoxLayout(m_failure);
+    failureColumn->setContentsMargins(24, 24, 24, 24);
+    failureColumn->setSpacing(10);
+    failureColumn->addStretch(1);
+    auto* failed = new QLabel(invoiceRenderText(u"invoicePreviewFailed"_s, lang));
+    failed->setTextFormat(Qt::PlainText);
+    failed->setWordWrap(true);
+    failed->setAlignment(Qt::AlignHCenter);
+    failed->setFont(Theme::systemFont(13, QFont::DemiBold));
+    QPalette strong = failed->palette();
+    strong.setColor(QPalette::WindowText, QColor::fromRgbF(0.2, 0.2, 0.2));
+    failed->setPalette(strong);
+    failureColumn->addWidget(failed);
+    auto* why = new QLabel(invoiceRenderText(u"invoicePreviewFailedWhy"_s, lang));
+    why->setTextFormat(Qt::PlainText);
+    why->setWordWrap(true);
+    why->setAlignment(Qt::AlignHCenter);
+    why->setFont(Theme::systemFont(11));
+    why->setPalette(secondary);
+    failureColumn->addWidget(why);
+    m_retry = new QPushButton(Loc::text(u"common.retry"_s, lang));
+    GhostButtonStyle::apply(m_retry);
+    followAppearance(
+        m_retry, [this] { m_retry->setIcon(Symbols::icon("arrow.clockwise"_sym, Theme::primaryDeep())); });
+    connect(m_retry, &QPushButton::clicked, this, &HTMLInvoicePreview::retry);
+    failureColumn->addWidget(m_retry, 0, Qt::AlignHCenter);
+    failureColumn->addStretch(1);
+
     auto* layers = new QGridLayout(this);
     layers->setContentsMargins(0, 0, 0, 0);
     m_stack = new QStackedLayout;
     m_stack->addWidget(m_placeholder);
+    m_stack->addWidget(m_failure);
     layers->addLayout(m_stack, 0, 0);
     m_smallSpinner = new BusySpinner(14);
     m_smallSpinner->setAccessibleName(invoiceRenderText(u"invoicePreviewBusy"_s, lang));
@@ -95,6 +132,12 @@ void HTMLInvoicePreview::setInputs(const InvoiceRenderInputs& inputs)
     m_settle.start();
 }
 
+void HTMLInvoicePreview::retry()
+{
+    m_settle.stop();
+    startRender();
+}
+
 void HTMLInvoicePreview::startRender()
 {
     if (m_stop)
@@ -108,6 +151,9 @@ QCoro::Task<> HTMLInvoicePreview::render(InvoiceRenderInputs inputs, int generat
                                          std::shared_ptr<RenderStop> stop)
 {
     ++m_running;
+    // The failure gives way to the waiting text while the next render runs.
+    if (m_stack->currentWidget() == m_failure)
+        m_stack->setCurrentWidget(m_placeholder);
     updateSpinner();
     const Alive alive(this);
     const int pageWidth =
@@ -129,7 +175,7 @@ void HTMLInvoicePreview::display(const std::optional<InvoicePrint>& printed)
 {
     m_shown = printed ? printed->pdf : QByteArray();
     if (m_shown.isEmpty()) {
-        m_stack->setCurrentWidget(m_placeholder);
+        m_stack->setCurrentWidget(m_failure);
         return;
     }
     if (!m_pagesView) {
@@ -151,6 +197,11 @@ void HTMLInvoicePreview::updateSpinner()
 QByteArray HTMLInvoicePreview::shownPDF() const
 {
     return m_shown;
+}
+
+bool HTMLInvoicePreview::showsFailure() const
+{
+    return m_stack->currentWidget() == m_failure;
 }
 
 bool HTMLInvoicePreview::isRendering() const

@@ -14,6 +14,7 @@
 
 class BusySpinner;
 class PrintedPagesView;
+class QPushButton;
 class QStackedLayout;
 
 // The invoice as the HTML route prints it, for the composer's preview pane.
@@ -22,8 +23,9 @@ class QStackedLayout;
 // for a short while (typing starts one render, not one per key), keeps
 // showing the last PDF under a small spinner while a new one is made, and
 // shows a waiting text with a large spinner while it has none. A render that
-// a newer one supersedes is stopped; a result never replaces the result of a
-// render started after it.
+// gives no PDF (it failed, or ran out of time) says so, with a button that
+// renders the same inputs again. A render that a newer one supersedes is
+// stopped; a result never replaces the result of a render started after it.
 class HTMLInvoicePreview : public QWidget
 {
     Q_OBJECT
@@ -50,8 +52,13 @@ public:
 
     void setInputs(const InvoiceRenderInputs& inputs);
 
-    // The PDF on show; empty when the waiting text shows.
+    // The PDF on show; empty when the waiting text or the failure shows.
     QByteArray shownPDF() const;
+    // Whether the last render gave no PDF, and says so.
+    bool showsFailure() const;
+    // Renders the inputs again, also when they are unchanged.
+    void retry();
+    QPushButton* retryButton() const { return m_retry; }
     // Its pages as shown; null while the waiting text shows.
     PrintedPagesView* pagesView() const { return m_pagesView; }
     bool isRendering() const;
@@ -82,6 +89,8 @@ private:
     QByteArray m_shown;
     QStackedLayout* m_stack = nullptr;
     QWidget* m_placeholder = nullptr;
+    QWidget* m_failure = nullptr;
+    QPushButton* m_retry = nullptr;
     PrintedPagesView* m_pagesView = nullptr;
     BusySpinner* m_smallSpinner = nullptr;
 };
