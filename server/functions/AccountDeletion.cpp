@@ -2,6 +2,7 @@
 
 #include "FunctionFailure.h"
 #include "core/Database.h"
+#include "rest/RestSchema.h"
 #include "rest/RowQuota.h"
 #include "rest/TeamRowsSchema.h"
 
@@ -42,6 +43,7 @@ void AccountDeletion::deleteAccount(const QString& userId)
     m_db.prepare(u"DELETE FROM projects WHERE team_id IN (SELECT id FROM teams WHERE owner_id = ?1)"_s)
         .bind(1, userId)
         .run();
+    stopTimersThatStay(userId);
     TeamRowsSchema::beginHandOver(m_db, userId);
     handOverTeamWork(userId);
     TeamRowsSchema::endHandOver(m_db, userId);
@@ -60,6 +62,28 @@ void AccountDeletion::deleteAccount(const QString& userId)
     // Every other row, session, identity and stored object of the account goes with it.
     m_db.prepare(u"DELETE FROM auth_users WHERE id = ?1"_s).bind(1, userId).run();
     transaction.commit();
+}
+
+void AccountDeletion::stopTimersThatStay(const QString& userId)
+{
+    const QString runs =
+        u"FROM tasks k WHERE k.started_by = ?1 AND k.status = 'in_progress' AND k.started_at IS NOT NULL "
+        "AND %1 IS NOT NULL"_s.arg(projectHeir(u"k.project_id"_s));
+    const QString seconds =
+        u"max(0, CAST((julianday(%1) - julianday(k.started_at)) * 86400 AS INTEGER))"_s.arg(
+            RestSchema::nowExpression());
+    m_db.prepare(u"INSERT INTO time_entries (id, user_id, task_id, project_id, started_at, ended_at, "
+                 "duration_seconds, logged_by_user_id, logged_by_email) "
+                 "SELECT %1, ?1, k.id, k.project_id, k.started_at, %2, %3, ?1, "
+                 "(SELECT email FROM auth_users WHERE id = ?1) %4 AND %3 > 0 ON CONFLICT DO NOTHING"_s.arg(
+                     RestSchema::uuidExpression(), RestSchema::nowExpression(), seconds, runs))
+        .bind(1, userId)
+        .run();
+    m_db.prepare(u"UPDATE tasks SET status = 'not_started', started_at = NULL, started_by = NULL, "
+                 "time_spent_seconds = time_spent_seconds + (SELECT %1 FROM tasks k WHERE k.id = tasks.id), "
+                 "updated_at = row_stamp_after(updated_at) WHERE id IN (SELECT k.id %2)"_s.arg(seconds, runs))
+        .bind(1, userId)
+        .run();
 }
 
 void AccountDeletion::handOverTeamWork(const QString& userId)

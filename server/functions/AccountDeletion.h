@@ -12,7 +12,8 @@ class Database;
 // projects there, its invoices of what stays (with their lines and links),
 // its tasks, hours and trips in projects of others, and the clients and
 // invoice designs the team's rows use. Who did the work stays written in
-// each entry. What was the account's alone goes with it.
+// each entry, and a timer it runs on such a task stops as its hours. What
+// was the account's alone goes with it.
 class AccountDeletion
 {
 public:
@@ -27,6 +28,9 @@ public:
 
 private:
     void deleteAccount(const QString& userId);
+    // The account's timers on tasks that stay stop as its own stop would:
+    // the time becomes its entry, which the hand-over passes on.
+    void stopTimersThatStay(const QString& userId);
     void handOverTeamWork(const QString& userId);
     void handOverInvoices(const QString& userId);
 

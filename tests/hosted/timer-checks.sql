@@ -1,6 +1,6 @@
 -- Whose a timer is: recorded with its start, kept from every other member,
--- and stopped as its runner's when the runner leaves the team or is made a
--- viewer. Runs after team-checks.sql, with its helpers.
+-- and stopped as its runner's when the runner leaves the team, is made a
+-- viewer or deletes their account. Runs after team-checks.sql, with its helpers.
 
 -- A timer that ran before the runner was recorded is its task's user's.
 select pg_temp.expect((select started_by = user_id from public.tasks
@@ -54,6 +54,10 @@ begin
         update public.team_members set role = 'viewer' where team_id = team and user_id = editor;
     end if;
     reset role;
+    if how = 'deleted' then
+        perform set_config('request.jwt.claims', '', false);
+        delete from auth.users where id = editor;
+    end if;
     if how = 'left' then
         perform pg_temp.as_account(editor);
         delete from public.team_members where team_id = team and user_id = editor;
@@ -61,7 +65,8 @@ begin
     end if;
 
     select duration_seconds into seconds from public.time_entries
-    where task_id = task and user_id = editor and logged_by_user_id = editor
+    where task_id = task and user_id = case when how = 'deleted' then owner else editor end
+      and logged_by_user_id = editor
       and logged_by_email = 'timer-editor@example.com';
     perform pg_temp.expect(seconds between 2390 and 2410,
                            how || ': the running time is written as the editor''s entry');
@@ -78,6 +83,8 @@ $$;
 select pg_temp.team_with_running_editor('removed');
 select pg_temp.team_with_running_editor('left');
 select pg_temp.team_with_running_editor('viewer');
+-- Last: the editor's account goes, and with it the account the others use.
+select pg_temp.team_with_running_editor('deleted');
 select pg_temp.expect(pg_temp.counted_exactly('d2d2d2d2-0000-4000-8000-000000000001')
                       and pg_temp.counted_exactly('d2d2d2d2-0000-4000-8000-000000000002'),
                       'the stopped timers'' entries are counted for their runner');

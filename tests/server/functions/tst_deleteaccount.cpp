@@ -99,6 +99,7 @@ private slots:
     void teamProjectKeepsWhatAMemberPutInIt();
     void teamRowsPassToTheTeamsOwner();
     void twoPeopleInOneMeetingAreTwoHours();
+    void aRunningTimerStopsAsTheLeaversHours();
 
 private:
     HttpReply insert(const TestUser& account, const QByteArray& table, const QJsonObject& row);
@@ -672,6 +673,73 @@ void DeleteAccountTest::twoPeopleInOneMeetingAreTwoHours()
     const HttpReply twice = meetings(owner, 1, 1);
     QCOMPARE(twice.status, 409);
     QCOMPARE(twice.code(), u"23505"_s);
+}
+
+// An editor whose timer runs on the team's task deletes the account: the run
+// stops as the editor's own stop would, written as the editor's hours (now
+// the team's) and added to the task; it is nobody's running timer after.
+void DeleteAccountTest::aRunningTimerStopsAsTheLeaversHours()
+{
+    const TestUser owner = m_client->signUp(u"run-owner@example.test"_s);
+    const TestUser editor = m_client->signUp(u"run-editor@example.test"_s);
+    const QString team = m_client->post(u"teams"_s, owner, QJsonObject{{u"name"_s, u"Runs"_s}})
+                             .row()
+                             .value(u"id"_s)
+                             .toString();
+    QCOMPARE(m_client
+                 ->rpc(u"invite_team_member_by_email"_s, owner,
+                       {{u"team_id_param"_s, team},
+                        {u"invitee_email"_s, editor.email},
+                        {u"member_role"_s, u"editor"_s}})
+                 .status,
+             200);
+    QCOMPARE(m_client->acceptInvitation(team, editor).rows().size(), 1);
+    const QString project =
+        m_client->post(u"projects"_s, owner, QJsonObject{{u"name"_s, u"Runs"_s}, {u"team_id"_s, team}})
+            .row()
+            .value(u"id"_s)
+            .toString();
+    const QString task =
+        m_client->post(u"tasks"_s, owner, QJsonObject{{u"project_id"_s, project}, {u"title"_s, u"Running"_s}})
+            .row()
+            .value(u"id"_s)
+            .toString();
+    const QString started = QDateTime::currentDateTimeUtc().addSecs(-2400).toString(Qt::ISODateWithMs);
+    QCOMPARE(m_client
+                 ->patch(u"tasks?id=eq."_s + task, editor,
+                         QJsonObject{{u"status"_s, u"in_progress"_s}, {u"started_at"_s, started}})
+                 .status,
+             200);
+
+    QCOMPARE(
+        m_client
+            ->sendJson("POST", "functions/v1/delete-account", editor.bearer(), {{u"confirm"_s, confirmWord}})
+            .status,
+        200);
+    const QJsonArray entries =
+        m_client
+            ->get(
+                u"time_entries?select=user_id,logged_by_user_id,logged_by_email,duration_seconds&task_id=eq."_s +
+                    task,
+                owner)
+            .rows();
+    QCOMPARE(entries.size(), 1);
+    const QJsonObject entry = entries.at(0).toObject();
+    QCOMPARE(entry.value(u"user_id"_s).toString(), owner.id);
+    QCOMPARE(entry.value(u"logged_by_user_id"_s).toString(), editor.id);
+    QCOMPARE(entry.value(u"logged_by_email"_s).toString(), editor.email);
+    const qint64 seconds = entry.value(u"duration_seconds"_s).toInteger();
+    QVERIFY2(seconds >= 2390 && seconds <= 2460, qPrintable(QString::number(seconds)));
+    const QJsonObject row =
+        m_client->get(u"tasks?select=status,started_at,started_by,time_spent_seconds&id=eq."_s + task, owner)
+            .row();
+    QCOMPARE(row.value(u"status"_s).toString(), u"not_started"_s);
+    QVERIFY(row.value(u"started_at"_s).isNull());
+    QVERIFY(row.value(u"started_by"_s).isNull());
+    QCOMPARE(row.value(u"time_spent_seconds"_s).toInteger(), seconds);
+    const ServerDataFile data(m_server->dataFile());
+    QCOMPARE(data.count(u"SELECT bytes FROM account_row_bytes WHERE user_id = ?1"_s, owner.id),
+             deleteAccountRecountedBytes(m_server->dataFile(), owner.id));
 }
 
 VORNELO_TEST_GUILESS_MAIN(DeleteAccountTest)
