@@ -41,6 +41,8 @@ public:
         QList<std::pair<QByteArray, QByteArray>> headers;
         // Never answer: the client has to give up.
         bool hang = false;
+        // Close the connection half-way: the head announces twice the body sent.
+        bool cut = false;
     };
 
     FakeProvider();
