@@ -23,6 +23,35 @@ void BriefSession::setTranscript(const QString& text)
     emit transcriptChanged();
 }
 
+void BriefSession::setPlanner(DraftPlanner planner)
+{
+    m_planner = std::move(planner);
+}
+
+void BriefSession::setParsed(std::optional<AIParseResult> parsed)
+{
+    m_parsed = std::move(parsed);
+    m_plan = m_parsed ? m_planner.planOf(*m_parsed, m_recent) : AIApplyPlan();
+    emit parsedChanged();
+}
+
+void BriefSession::editDraft(AIParseResult answer)
+{
+    if (m_working || !m_parsed)
+        return;
+    setParsed(std::move(answer));
+}
+
+QCoro::Task<void> BriefSession::planAgain()
+{
+    const QPointer<BriefSession> alive(this);
+    QList<TimeEntry> recent = co_await m_planner.recent();
+    if (!alive)
+        co_return;
+    m_recent = std::move(recent);
+    setParsed(m_parsed);
+}
+
 void BriefSession::setWorking(bool working)
 {
     m_working = working;
@@ -50,8 +79,7 @@ QCoro::Task<void> BriefSession::runParse()
     emit lastErrorChanged();
     m_outcome.reset();
     emit outcomeChanged();
-    m_parsed.reset();
-    emit parsedChanged();
+    setParsed(std::nullopt);
 
     QCoro::Task<AIParseResult> request =
         m_bridge.parse(draftInput(m_transcript, m_projectNames ? m_projectNames() : QStringList()));
@@ -59,8 +87,11 @@ QCoro::Task<void> BriefSession::runParse()
     if (!alive)
         co_return;
     if (reply.answer) {
-        m_parsed = std::move(reply.answer);
-        emit parsedChanged();
+        QList<TimeEntry> recent = co_await m_planner.recent();
+        if (!alive)
+            co_return;
+        m_recent = std::move(recent);
+        setParsed(std::move(reply.answer));
     } else {
         m_lastError = reply.failure;
         emit lastErrorChanged();
@@ -79,7 +110,11 @@ QCoro::Task<void> BriefSession::materialize()
         co_return;
     m_outcome = outcome;
     emit outcomeChanged();
-    if (!outcome.created) {
+    if (!outcome.created || outcome.unfinished) {
+        // What was made now exists: the review shows what is still missing.
+        co_await planAgain();
+        if (!alive)
+            co_return;
         setWorking(false);
         co_return;
     }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "brief/DraftPlanner.h"
 #include "records/AIParseResult.h"
+#include "store/AIApplyPlan.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -19,15 +21,19 @@ struct BriefOutcome
 {
     QString summary;
     bool created = false;
+    // Some writes failed: creating again finishes the rest.
+    bool unfinished = false;
 
     bool operator==(const BriefOutcome&) const = default;
 };
 
 // The state and the two requests of the project brief sheet: drafting the
-// pasted text into projects and tasks through the AI gateway, and handing the
-// whole answer, unchanged, to `apply`. After a creation that made something
-// it reloads through `reload`, waits a second and emits finished(). `working`
-// keeps both requests from starting twice.
+// pasted text into projects and tasks through the AI gateway, which the
+// review shows as its plan and the user may change, and handing the answer as
+// reviewed to `apply`. After a creation that made everything it reloads
+// through `reload`, waits a second and emits finished(); one that made
+// nothing or failed half-way keeps the sheet open with the plan made again.
+// `working` keeps both requests from starting twice.
 class BriefSession : public QObject
 {
     Q_OBJECT
@@ -44,6 +50,12 @@ public:
     void setTranscript(const QString& text);
     bool working() const { return m_working; }
     const std::optional<AIParseResult>& parsed() const { return m_parsed; }
+    // What creating `parsed` would write now.
+    const AIApplyPlan& plan() const { return m_plan; }
+    // Plans against the store; without one every draft is new.
+    void setPlanner(DraftPlanner planner);
+    // The answer as the review changed it; not while a request runs.
+    void editDraft(AIParseResult answer);
     const std::optional<QString>& lastError() const { return m_lastError; }
     const std::optional<BriefOutcome>& outcome() const { return m_outcome; }
 
@@ -65,6 +77,9 @@ signals:
 
 private:
     void setWorking(bool working);
+    void setParsed(std::optional<AIParseResult> parsed);
+    // Reads the time logged a moment ago again and makes the plan anew.
+    QCoro::Task<void> planAgain();
 
     AIConsentStore& m_consent;
     const ClaudeBridge& m_bridge;
@@ -75,6 +90,9 @@ private:
     QString m_transcript;
     bool m_working = false;
     std::optional<AIParseResult> m_parsed;
+    DraftPlanner m_planner;
+    QList<TimeEntry> m_recent;
+    AIApplyPlan m_plan;
     std::optional<QString> m_lastError;
     std::optional<BriefOutcome> m_outcome;
 };

@@ -45,6 +45,35 @@ bool CaptureSession::proposesWork(const AIParseResult& answer)
     return (answer.projects && !answer.projects->isEmpty()) || answer.task_title.has_value();
 }
 
+void CaptureSession::setPlanner(DraftPlanner planner)
+{
+    m_planner = std::move(planner);
+}
+
+void CaptureSession::setParsed(std::optional<AIParseResult> parsed)
+{
+    m_parsed = std::move(parsed);
+    m_plan = m_parsed ? m_planner.planOf(*m_parsed, m_recent) : AIApplyPlan();
+    emit parsedChanged();
+}
+
+void CaptureSession::editDraft(AIParseResult answer)
+{
+    if (m_analyzing || !m_parsed)
+        return;
+    setParsed(std::move(answer));
+}
+
+QCoro::Task<void> CaptureSession::planAgain()
+{
+    const QPointer<CaptureSession> alive(this);
+    QList<TimeEntry> recent = co_await m_planner.recent();
+    if (!alive)
+        co_return;
+    m_recent = std::move(recent);
+    setParsed(m_parsed);
+}
+
 void CaptureSession::setAnalyzing(bool analyzing)
 {
     m_analyzing = analyzing;
@@ -65,8 +94,7 @@ void CaptureSession::setOutcome(std::optional<CaptureOutcome> outcome)
 
 void CaptureSession::clearResults()
 {
-    m_parsed.reset();
-    emit parsedChanged();
+    setParsed(std::nullopt);
     setOutcome(std::nullopt);
     setAnalyzeError(std::nullopt);
 }
@@ -93,8 +121,11 @@ QCoro::Task<void> CaptureSession::analyze(QString text)
     if (!alive)
         co_return;
     if (reply.answer) {
-        m_parsed = std::move(reply.answer);
-        emit parsedChanged();
+        QList<TimeEntry> recent = co_await m_planner.recent();
+        if (!alive)
+            co_return;
+        m_recent = std::move(recent);
+        setParsed(std::move(reply.answer));
     } else {
         setAnalyzeError(reply.failure);
     }
@@ -111,7 +142,11 @@ QCoro::Task<void> CaptureSession::create(AIParseResult answer)
     if (!alive)
         co_return;
     setOutcome(outcome);
-    if (!outcome.created) {
+    if (!outcome.created || outcome.unfinished) {
+        // What was made now exists: the review shows what is still missing.
+        co_await planAgain();
+        if (!alive)
+            co_return;
         setAnalyzing(false);
         co_return;
     }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "brief/DraftPlanner.h"
 #include "records/AIParseResult.h"
+#include "store/AIApplyPlan.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -19,6 +21,8 @@ struct CaptureOutcome
 {
     QString summary;
     bool created = false;
+    // Some writes failed: creating again finishes the rest.
+    bool unfinished = false;
     std::optional<QString> focusProjectId;
     std::optional<QString> focusTaskId;
 
@@ -41,10 +45,14 @@ struct CapturePrompt
 };
 
 // The AI half of the capture sheet and the meeting recorder: a text becomes
-// drafted projects and tasks through the gateway, and the whole answer,
-// unchanged, goes to `apply`. After a creation that made something `settle`
-// reloads and selects the new work; a second later finished() says the sheet
-// may close. `analyzing` is the one busy flag of both requests.
+// drafted projects and tasks through the gateway, which the review shows as
+// its plan (what exists, what is made with which values, where time goes)
+// and the user may change before the answer, as reviewed, goes to `apply`.
+// After a creation that made everything `settle` reloads and selects the new
+// work; a second later finished() says the sheet may close. One that made
+// nothing or failed half-way keeps the sheet open with the plan made again,
+// so that creating again finishes it without doubling what it made.
+// `analyzing` is the one busy flag of both requests.
 class CaptureSession : public QObject
 {
     Q_OBJECT
@@ -60,6 +68,12 @@ public:
     const CapturePrompt& prompt() const { return m_prompt; }
     bool analyzing() const { return m_analyzing; }
     const std::optional<AIParseResult>& parsed() const { return m_parsed; }
+    // What creating `parsed` would write now.
+    const AIApplyPlan& plan() const { return m_plan; }
+    // Plans against the store; without one every draft is new.
+    void setPlanner(DraftPlanner planner);
+    // The answer as the review changed it; not while a request runs.
+    void editDraft(AIParseResult answer);
     const std::optional<CaptureOutcome>& outcome() const { return m_outcome; }
     const std::optional<QString>& analyzeError() const { return m_analyzeError; }
 
@@ -84,6 +98,9 @@ signals:
 
 private:
     void setAnalyzing(bool analyzing);
+    void setParsed(std::optional<AIParseResult> parsed);
+    // Reads the time logged a moment ago again and makes the plan anew.
+    QCoro::Task<void> planAgain();
     void setAnalyzeError(std::optional<QString> error);
     void setOutcome(std::optional<CaptureOutcome> outcome);
 
@@ -96,6 +113,9 @@ private:
 
     bool m_analyzing = false;
     std::optional<AIParseResult> m_parsed;
+    DraftPlanner m_planner;
+    QList<TimeEntry> m_recent;
+    AIApplyPlan m_plan;
     std::optional<CaptureOutcome> m_outcome;
     std::optional<QString> m_analyzeError;
 };

@@ -203,6 +203,8 @@ AIApplyPlan::Snapshot AIApplyPlan::Snapshot::of(const AppStore& store, QList<Tim
 AIApplyPlan AIApplyPlan::make(const AIParseResult& answer, const Snapshot& snapshot, const QDateTime& now)
 {
     AIApplyPlan plan;
+    for (const Team& team : snapshot.teams)
+        plan.teamNames.append(team.name);
     QList<TimeEntry> pool;
     const QDateTime since = now.addSecs(-qint64(recentHours) * 3600);
     for (const TimeEntry& entry : snapshot.recentEntries) {

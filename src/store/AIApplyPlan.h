@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -106,6 +107,8 @@ struct AIApplyPlan
     };
 
     QList<Project> projects;
+    // The user's teams, which a new project may be put in.
+    QStringList teamNames;
     // The answer's list of projects was used (else it is about one project).
     bool fromProjectList = false;
     // Why nothing can be applied: no project named and none selected.

@@ -279,7 +279,8 @@ private slots:
     {
         QTest::addColumn<bool>("inTheSelectedProject");
         QTest::addColumn<QString>("summary");
-        QTest::newRow("the selected project's") << true << u"Created: 90 min logged. Already there: 1 task."_s;
+        QTest::newRow("the selected project's")
+            << true << u"Created: 90 min logged. Already there: 1 task."_s;
         QTest::newRow("another project's") << false << u"Created: 90 min logged."_s;
     }
 
