@@ -10,6 +10,7 @@
 #include "support/SteppedAnimations.h"
 #include "support/TestMain.h"
 #include "support/TestServer.h"
+#include "text/Loc.h"
 #include "ui/BrandLoader.h"
 #include "ui/Tag.h"
 #include "ui/UiTestSupport.h"
@@ -20,6 +21,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <algorithm>
@@ -265,14 +269,20 @@ private slots:
     void screenshots_data()
     {
         QTest::addColumn<ColorScheme>("scheme");
-        QTest::newRow("light-en") << ColorScheme::light;
-        QTest::newRow("dark-en") << ColorScheme::dark;
+        QTest::addColumn<QString>("lang");
+        QTest::newRow("light-en") << ColorScheme::light << u"en"_s;
+        QTest::newRow("dark-en") << ColorScheme::dark << u"en"_s;
+        QTest::newRow("light-nl") << ColorScheme::light << u"nl"_s;
+        QTest::newRow("dark-nl") << ColorScheme::dark << u"nl"_s;
     }
 
     void screenshots()
     {
         QFETCH(ColorScheme, scheme);
+        QFETCH(QString, lang);
         const UiTest::SchemeScope look(scheme);
+        Loc::shared().setLang(lang);
+        const auto english = qScopeGuard([] { Loc::shared().setLang(u"en"_s); });
         m_tool.answer(briefViewToolAnswer(draft));
         int applied = 0;
         ProjectBriefView sheet(makeSession(applied), *m_consent);
@@ -284,6 +294,12 @@ private slots:
         // Once the hero and the cards have risen in.
         QTRY_VERIFY(risingEffects(sheet).isEmpty() && Screenshots::laidOut(&sheet));
         QVERIFY(!Screenshots::save(&sheet, u"project-brief-"_s + QString::fromLatin1(QTest::currentDataTag()))
+                     .isNull());
+        // The review of the draft, scrolled into view.
+        QScrollArea* scroll = sheet.findChild<QScrollArea*>();
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QVERIFY(!Screenshots::save(&sheet,
+                                   u"project-brief-review-"_s + QString::fromLatin1(QTest::currentDataTag()))
                      .isNull());
     }
 

@@ -33,6 +33,8 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -558,6 +560,10 @@ private slots:
         QTRY_VERIFY(sheet.session().parsed().has_value());
         QTRY_VERIFY(Screenshots::laidOut(&sheet));
         QVERIFY(!Screenshots::save(&sheet, u"capture-sheet-draft-"_s + tag).isNull());
+        // The review of the draft, scrolled into view.
+        for (QScrollArea* scroll : sheet.findChildren<QScrollArea*>())
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QVERIFY(!Screenshots::save(&sheet, u"capture-sheet-review-"_s + tag).isNull());
         Loc::shared().setLang(u"en"_s);
     }
 
