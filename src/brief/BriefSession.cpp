@@ -15,7 +15,9 @@ BriefSession::BriefSession(AIConsentStore& consent, const ClaudeBridge& bridge, 
     , m_projectNames(std::move(projectNames))
     , m_apply(std::move(apply))
     , m_reload(std::move(reload))
-{}
+{
+    connect(&m_draft, &ReviewedDraft::changed, this, &BriefSession::parsedChanged);
+}
 
 void BriefSession::setTranscript(const QString& text)
 {
@@ -25,31 +27,14 @@ void BriefSession::setTranscript(const QString& text)
 
 void BriefSession::setPlanner(DraftPlanner planner)
 {
-    m_planner = std::move(planner);
-}
-
-void BriefSession::setParsed(std::optional<AIParseResult> parsed)
-{
-    m_parsed = std::move(parsed);
-    m_plan = m_parsed ? m_planner.planOf(*m_parsed, m_recent) : AIApplyPlan();
-    emit parsedChanged();
+    m_draft.setPlanner(std::move(planner));
 }
 
 void BriefSession::editDraft(AIParseResult answer)
 {
-    if (m_working || !m_parsed)
+    if (m_working || !m_draft.answer())
         return;
-    setParsed(std::move(answer));
-}
-
-QCoro::Task<void> BriefSession::planAgain()
-{
-    const QPointer<BriefSession> alive(this);
-    QList<TimeEntry> recent = co_await m_planner.recent();
-    if (!alive)
-        co_return;
-    m_recent = std::move(recent);
-    setParsed(m_parsed);
+    m_draft.edit(std::move(answer));
 }
 
 void BriefSession::setWorking(bool working)
@@ -65,7 +50,8 @@ bool BriefSession::canDraft() const
 
 bool BriefSession::canCreate() const
 {
-    return !m_working && m_parsed && m_parsed->projects && !m_parsed->projects->isEmpty();
+    const std::optional<AIParseResult>& parsed = m_draft.answer();
+    return !m_working && parsed && parsed->projects && !parsed->projects->isEmpty();
 }
 
 QCoro::Task<void> BriefSession::runParse()
@@ -79,7 +65,7 @@ QCoro::Task<void> BriefSession::runParse()
     emit lastErrorChanged();
     m_outcome.reset();
     emit outcomeChanged();
-    setParsed(std::nullopt);
+    m_draft.clear();
 
     QCoro::Task<AIParseResult> request =
         m_bridge.parse(draftInput(m_transcript, m_projectNames ? m_projectNames() : QStringList()));
@@ -87,11 +73,9 @@ QCoro::Task<void> BriefSession::runParse()
     if (!alive)
         co_return;
     if (reply.answer) {
-        QList<TimeEntry> recent = co_await m_planner.recent();
+        co_await m_draft.take(std::move(*reply.answer));
         if (!alive)
             co_return;
-        m_recent = std::move(recent);
-        setParsed(std::move(reply.answer));
     } else {
         m_lastError = reply.failure;
         emit lastErrorChanged();
@@ -101,18 +85,18 @@ QCoro::Task<void> BriefSession::runParse()
 
 QCoro::Task<void> BriefSession::materialize()
 {
-    if (!m_parsed || m_working)
+    if (!m_draft.answer() || m_working)
         co_return;
     const QPointer<BriefSession> alive(this);
     setWorking(true);
-    const BriefOutcome outcome = co_await m_apply(*m_parsed);
+    const BriefOutcome outcome = co_await m_apply(*m_draft.answer());
     if (!alive)
         co_return;
     m_outcome = outcome;
     emit outcomeChanged();
     if (!outcome.created || outcome.unfinished) {
         // What was made now exists: the review shows what is still missing.
-        co_await planAgain();
+        co_await m_draft.planAgain();
         if (!alive)
             co_return;
         setWorking(false);

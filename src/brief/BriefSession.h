@@ -1,8 +1,7 @@
 #pragma once
 
-#include "brief/DraftPlanner.h"
+#include "brief/ReviewedDraft.h"
 #include "records/AIParseResult.h"
-#include "store/AIApplyPlan.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -49,9 +48,9 @@ public:
     const QString& transcript() const { return m_transcript; }
     void setTranscript(const QString& text);
     bool working() const { return m_working; }
-    const std::optional<AIParseResult>& parsed() const { return m_parsed; }
+    const std::optional<AIParseResult>& parsed() const { return m_draft.answer(); }
     // What creating `parsed` would write now.
-    const AIApplyPlan& plan() const { return m_plan; }
+    const AIApplyPlan& plan() const { return m_draft.plan(); }
     // Plans against the store; without one every draft is new.
     void setPlanner(DraftPlanner planner);
     // The answer as the review changed it; not while a request runs.
@@ -77,9 +76,6 @@ signals:
 
 private:
     void setWorking(bool working);
-    void setParsed(std::optional<AIParseResult> parsed);
-    // Reads the time logged a moment ago again and makes the plan anew.
-    QCoro::Task<void> planAgain();
 
     AIConsentStore& m_consent;
     const ClaudeBridge& m_bridge;
@@ -89,10 +85,7 @@ private:
 
     QString m_transcript;
     bool m_working = false;
-    std::optional<AIParseResult> m_parsed;
-    DraftPlanner m_planner;
-    QList<TimeEntry> m_recent;
-    AIApplyPlan m_plan;
+    ReviewedDraft m_draft;
     std::optional<QString> m_lastError;
     std::optional<BriefOutcome> m_outcome;
 };

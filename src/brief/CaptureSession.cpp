@@ -38,7 +38,9 @@ CaptureSession::CaptureSession(CapturePrompt prompt, AIConsentStore& consent, co
     , m_projectNames(std::move(projectNames))
     , m_apply(std::move(apply))
     , m_settle(std::move(settle))
-{}
+{
+    connect(&m_draft, &ReviewedDraft::changed, this, &CaptureSession::parsedChanged);
+}
 
 bool CaptureSession::proposesWork(const AIParseResult& answer)
 {
@@ -47,31 +49,14 @@ bool CaptureSession::proposesWork(const AIParseResult& answer)
 
 void CaptureSession::setPlanner(DraftPlanner planner)
 {
-    m_planner = std::move(planner);
-}
-
-void CaptureSession::setParsed(std::optional<AIParseResult> parsed)
-{
-    m_parsed = std::move(parsed);
-    m_plan = m_parsed ? m_planner.planOf(*m_parsed, m_recent) : AIApplyPlan();
-    emit parsedChanged();
+    m_draft.setPlanner(std::move(planner));
 }
 
 void CaptureSession::editDraft(AIParseResult answer)
 {
-    if (m_analyzing || !m_parsed)
+    if (m_analyzing || !m_draft.answer())
         return;
-    setParsed(std::move(answer));
-}
-
-QCoro::Task<void> CaptureSession::planAgain()
-{
-    const QPointer<CaptureSession> alive(this);
-    QList<TimeEntry> recent = co_await m_planner.recent();
-    if (!alive)
-        co_return;
-    m_recent = std::move(recent);
-    setParsed(m_parsed);
+    m_draft.edit(std::move(answer));
 }
 
 void CaptureSession::setAnalyzing(bool analyzing)
@@ -94,7 +79,7 @@ void CaptureSession::setOutcome(std::optional<CaptureOutcome> outcome)
 
 void CaptureSession::clearResults()
 {
-    setParsed(std::nullopt);
+    m_draft.clear();
     setOutcome(std::nullopt);
     setAnalyzeError(std::nullopt);
 }
@@ -121,11 +106,9 @@ QCoro::Task<void> CaptureSession::analyze(QString text)
     if (!alive)
         co_return;
     if (reply.answer) {
-        QList<TimeEntry> recent = co_await m_planner.recent();
+        co_await m_draft.take(std::move(*reply.answer));
         if (!alive)
             co_return;
-        m_recent = std::move(recent);
-        setParsed(std::move(reply.answer));
     } else {
         setAnalyzeError(reply.failure);
     }
@@ -144,7 +127,7 @@ QCoro::Task<void> CaptureSession::create(AIParseResult answer)
     setOutcome(outcome);
     if (!outcome.created || outcome.unfinished) {
         // What was made now exists: the review shows what is still missing.
-        co_await planAgain();
+        co_await m_draft.planAgain();
         if (!alive)
             co_return;
         setAnalyzing(false);

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "brief/DraftPlanner.h"
+#include "brief/ReviewedDraft.h"
 #include "records/AIParseResult.h"
-#include "store/AIApplyPlan.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -67,9 +66,9 @@ public:
 
     const CapturePrompt& prompt() const { return m_prompt; }
     bool analyzing() const { return m_analyzing; }
-    const std::optional<AIParseResult>& parsed() const { return m_parsed; }
+    const std::optional<AIParseResult>& parsed() const { return m_draft.answer(); }
     // What creating `parsed` would write now.
-    const AIApplyPlan& plan() const { return m_plan; }
+    const AIApplyPlan& plan() const { return m_draft.plan(); }
     // Plans against the store; without one every draft is new.
     void setPlanner(DraftPlanner planner);
     // The answer as the review changed it; not while a request runs.
@@ -79,7 +78,7 @@ public:
 
     // Whether an answer proposes anything to create: projects or a task title.
     static bool proposesWork(const AIParseResult& answer);
-    bool canCreate() const { return !m_analyzing && m_parsed && proposesWork(*m_parsed); }
+    bool canCreate() const { return !m_analyzing && m_draft.answer() && proposesWork(*m_draft.answer()); }
 
     // A text too short after trimming only sets the message; without consent
     // nothing changes. An earlier draft stays until the new answer replaces it.
@@ -98,9 +97,6 @@ signals:
 
 private:
     void setAnalyzing(bool analyzing);
-    void setParsed(std::optional<AIParseResult> parsed);
-    // Reads the time logged a moment ago again and makes the plan anew.
-    QCoro::Task<void> planAgain();
     void setAnalyzeError(std::optional<QString> error);
     void setOutcome(std::optional<CaptureOutcome> outcome);
 
@@ -112,10 +108,7 @@ private:
     Settle m_settle;
 
     bool m_analyzing = false;
-    std::optional<AIParseResult> m_parsed;
-    DraftPlanner m_planner;
-    QList<TimeEntry> m_recent;
-    AIApplyPlan m_plan;
+    ReviewedDraft m_draft;
     std::optional<CaptureOutcome> m_outcome;
     std::optional<QString> m_analyzeError;
 };
