@@ -87,6 +87,10 @@ constexpr TextEntry settingsTextsEnglish[] = {
     {u"keyModel", u"MODEL"},
     // The diagnostics sheet's window title (its content is English in every language).
     {u"diagnosticsTitle", u"Diagnostics"},
+    // The own-key panel on a key that the keyring would not give, in the interface language.
+    {u"keyUnreadable", u"Your key could not be read from the keyring (it is locked, its unlock was declined, "
+                       u"or no keyring is running). Nothing is sent until you unlock it or enter the key "
+                       u"again."},
 };
 
 constexpr TextEntry settingsTextsDutch[] = {
@@ -131,6 +135,10 @@ constexpr TextEntry settingsTextsDutch[] = {
     {u"providerOpenAIDesc", u"Jouw key. Direct naar OpenAI."},
     {u"providerGeminiTitle", u"Google Gemini \u2014 eigen API-key"},
     {u"providerGeminiDesc", u"Jouw key. Direct naar Google Gemini (genereuze gratis laag)."},
+    {u"keyUnreadable",
+     u"Je key kon niet uit de sleutelring worden gelezen (die is vergrendeld, het "
+     u"ontgrendelen werd geweigerd, of er draait geen sleutelring). Er wordt niets verstuurd "
+     u"tot je hem ontgrendelt of de key opnieuw invult."},
 };
 
 } // namespace
