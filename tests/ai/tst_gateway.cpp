@@ -98,6 +98,8 @@ private slots:
     void toolOutputPastTheLimit();
     void httpTimeouts_data();
     void httpTimeouts();
+    void intentWaitsForItsOwnLimit_data();
+    void intentWaitsForItsOwnLimit();
 
     void refusedKeys_data();
     void refusedKeys();
@@ -588,6 +590,56 @@ void GatewayTest::httpTimeouts()
     } catch (const std::exception& error) {
         QCOMPARE(QString::fromUtf8(error.what()), message);
     }
+}
+
+void GatewayTest::intentWaitsForItsOwnLimit_data()
+{
+    QTest::addColumn<AIProvider>("provider");
+    QTest::addColumn<QString>("service");
+    QTest::newRow("Vornelo AI") << AIProvider::vorneloAIOnly << u"Vornelo AI"_s;
+    QTest::newRow("own Anthropic key") << AIProvider::anthropicCustom << u"Anthropic"_s;
+    QTest::newRow("own OpenAI key") << AIProvider::openAICustom << u"OpenAI"_s;
+    QTest::newRow("own Gemini key") << AIProvider::geminiCustom << u"Gemini"_s;
+}
+
+// The intent call waits for a slow model as long as its own limit allows (a
+// long brief makes a long answer), longer than a plain call asks, and a model
+// that never answers is given up on at that limit, naming the service.
+void GatewayTest::intentWaitsForItsOwnLimit()
+{
+    QFETCH(AIProvider, provider);
+    QFETCH(QString, service);
+    useProvider(provider);
+    ClaudeBridge::Limits limits;
+    limits.intentHttpSeconds = 2.5;
+    const ClaudeBridge bridge(*m_consent, *m_providers, limits);
+    m_fake.answerText = intentJson;
+    m_upstream.answerText = intentJson;
+    m_fake.answerDelayMs = 1000;
+    m_upstream.answerDelayMs = 1000;
+
+    const auto failureText = [](auto task) {
+        try {
+            awaitTask(std::move(task));
+        } catch (const std::exception& error) {
+            return QString::fromUtf8(error.what());
+        }
+        return u"no failure"_s;
+    };
+    const QString timedOut = service + u" request timed out."_s;
+    QCOMPARE(failureText(bridge.parsePlain(u"x"_s, u"sonnet"_s, 0.5, u"s"_s, AnthropicAPI::Effort::low)),
+             timedOut);
+    const AIParseResult slow = awaitTask(bridge.parse(intentInput()));
+    QCOMPARE(slow.projects->first().name, u"Website"_s);
+
+    FakeProvider::Answer hang;
+    hang.hang = true;
+    m_fake.queue(hang);
+    m_upstream.queue(hang);
+    QElapsedTimer waited;
+    waited.start();
+    QCOMPARE(failureText(bridge.parse(intentInput())), timedOut);
+    QVERIFY2(waited.elapsed() < 30'000, "a model that never answers was waited for past the limit");
 }
 
 // --- Provider refusals and unreadable answers
