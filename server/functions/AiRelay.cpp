@@ -85,6 +85,12 @@ HttpResponse relayed(QNetworkReply* reply)
         qCWarning(lcAi) << "AI upstream failed:" << reply->errorString();
         return unavailable(502, u"The AI service cannot be reached"_s);
     }
+    // An answer that ended before its end (a connection closed mid-body) is
+    // no answer: its status line may say 200.
+    if (reply->error() != QNetworkReply::NoError && reply->error() < QNetworkReply::ContentAccessDenied) {
+        qCWarning(lcAi) << "AI upstream answer broke off:" << reply->errorString();
+        return unavailable(502, u"The AI service's answer broke off"_s);
+    }
     if (status == 401 || status == 403 || (status >= 300 && status < 400)) {
         qCWarning(lcAi) << "AI upstream refused the service's request with status" << status;
         return unavailable(502, u"The AI service is not set up correctly"_s);

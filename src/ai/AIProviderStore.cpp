@@ -46,20 +46,76 @@ AIProviderStore::AIProviderStore(QObject* parent) : QObject(parent)
     m_anthropicModel = AIModelOptions::anthropicFromStored(storedText(anthropicModelKey));
     m_openAIModel = AIModelOptions::openAIFromStored(storedText(openAIModelKey));
     m_geminiModel = AIModelOptions::geminiFromStored(storedText(geminiModelKey));
-    loadKey(anthropicKeyItem(), &AIProviderStore::m_anthropicKey, &AIProviderStore::anthropicKeyChanged);
-    loadKey(openAIKeyItem(), &AIProviderStore::m_openAIKey, &AIProviderStore::openAIKeyChanged);
-    loadKey(geminiKeyItem(), &AIProviderStore::m_geminiKey, &AIProviderStore::geminiKeyChanged);
+    loadKey(anthropicKeyItem(), &AIProviderStore::m_anthropicKey, &AIProviderStore::m_anthropicKeyState,
+            &AIProviderStore::anthropicKeyChanged);
+    loadKey(openAIKeyItem(), &AIProviderStore::m_openAIKey, &AIProviderStore::m_openAIKeyState,
+            &AIProviderStore::openAIKeyChanged);
+    loadKey(geminiKeyItem(), &AIProviderStore::m_geminiKey, &AIProviderStore::m_geminiKeyState,
+            &AIProviderStore::geminiKeyChanged);
 }
 
 QCoro::Task<void> AIProviderStore::loadKey(QString item, QString AIProviderStore::*member,
+                                           KeyState AIProviderStore::*state,
                                            void (AIProviderStore::*changed)())
 {
     QPointer<AIProviderStore> self(this);
-    const std::optional<QString> stored = co_await Keychain::get(item);
-    if (!self || !stored || !(this->*member).isEmpty())
+    const Keychain::Read stored = co_await Keychain::read(item);
+    // A key typed meanwhile stays.
+    if (!self || !(this->*member).isEmpty())
         co_return;
-    this->*member = *stored;
+    if (stored.text) {
+        this->*member = *stored.text;
+        this->*state = KeyState::present;
+    } else {
+        this->*state = stored.unreadable ? KeyState::unreadable : KeyState::absent;
+    }
     emit(this->*changed)();
+}
+
+bool AIProviderStore::keyMayBeThere(KeyState state)
+{
+    return state == KeyState::reading || state == KeyState::unreadable;
+}
+
+AIProviderStore::KeyState AIProviderStore::chosenKeyState() const
+{
+    switch (m_provider) {
+    case AIProvider::anthropicCustom:
+        return m_anthropicKey.isEmpty() ? m_anthropicKeyState : KeyState::present;
+    case AIProvider::openAICustom:
+        return m_openAIKey.isEmpty() ? m_openAIKeyState : KeyState::present;
+    case AIProvider::geminiCustom:
+        return m_geminiKey.isEmpty() ? m_geminiKeyState : KeyState::present;
+    case AIProvider::automatic:
+    case AIProvider::cliOnly:
+    case AIProvider::vorneloAIOnly:
+        break;
+    }
+    return KeyState::absent;
+}
+
+QCoro::Task<void> AIProviderStore::settleChosenKey()
+{
+    if (!keyMayBeThere(chosenKeyState()))
+        co_return;
+    switch (m_provider) {
+    case AIProvider::anthropicCustom:
+        co_await loadKey(anthropicKeyItem(), &AIProviderStore::m_anthropicKey,
+                         &AIProviderStore::m_anthropicKeyState, &AIProviderStore::anthropicKeyChanged);
+        break;
+    case AIProvider::openAICustom:
+        co_await loadKey(openAIKeyItem(), &AIProviderStore::m_openAIKey, &AIProviderStore::m_openAIKeyState,
+                         &AIProviderStore::openAIKeyChanged);
+        break;
+    case AIProvider::geminiCustom:
+        co_await loadKey(geminiKeyItem(), &AIProviderStore::m_geminiKey, &AIProviderStore::m_geminiKeyState,
+                         &AIProviderStore::geminiKeyChanged);
+        break;
+    case AIProvider::automatic:
+    case AIProvider::cliOnly:
+    case AIProvider::vorneloAIOnly:
+        break;
+    }
 }
 
 AIProviderStore& AIProviderStore::shared()
@@ -127,27 +183,29 @@ void AIProviderStore::setCliPathOverride(const QString& path)
     emit cliPathOverrideChanged();
 }
 
-void AIProviderStore::setKey(QString& member, const QString& key, const QString& item,
+void AIProviderStore::setKey(QString& member, KeyState& state, const QString& key, const QString& item,
                              void (AIProviderStore::*changed)())
 {
     member = key;
+    state = key.isEmpty() ? KeyState::absent : KeyState::present;
     storeKey(item, key);
     emit(this->*changed)();
 }
 
 void AIProviderStore::setAnthropicKey(const QString& key)
 {
-    setKey(m_anthropicKey, key, anthropicKeyItem(), &AIProviderStore::anthropicKeyChanged);
+    setKey(m_anthropicKey, m_anthropicKeyState, key, anthropicKeyItem(),
+           &AIProviderStore::anthropicKeyChanged);
 }
 
 void AIProviderStore::setOpenAIKey(const QString& key)
 {
-    setKey(m_openAIKey, key, openAIKeyItem(), &AIProviderStore::openAIKeyChanged);
+    setKey(m_openAIKey, m_openAIKeyState, key, openAIKeyItem(), &AIProviderStore::openAIKeyChanged);
 }
 
 void AIProviderStore::setGeminiKey(const QString& key)
 {
-    setKey(m_geminiKey, key, geminiKeyItem(), &AIProviderStore::geminiKeyChanged);
+    setKey(m_geminiKey, m_geminiKeyState, key, geminiKeyItem(), &AIProviderStore::geminiKeyChanged);
 }
 
 QString AIProviderStore::resolvedCLIPath() const
@@ -190,11 +248,11 @@ AIProviderStore::Backend AIProviderStore::effectiveBackend() const
     case AIProvider::vorneloAIOnly:
         return Backend::cloud;
     case AIProvider::anthropicCustom:
-        return m_anthropicKey.isEmpty() ? Backend::cloud : Backend::anthropic;
+        return chosenKeyState() == KeyState::absent ? Backend::cloud : Backend::anthropic;
     case AIProvider::openAICustom:
-        return m_openAIKey.isEmpty() ? Backend::cloud : Backend::openAI;
+        return chosenKeyState() == KeyState::absent ? Backend::cloud : Backend::openAI;
     case AIProvider::geminiCustom:
-        return m_geminiKey.isEmpty() ? Backend::cloud : Backend::gemini;
+        return chosenKeyState() == KeyState::absent ? Backend::cloud : Backend::gemini;
     }
     Q_UNREACHABLE();
     return Backend::cloud;

@@ -21,6 +21,11 @@ public:
     // The backend of one request.
     enum class Backend { cli, cloud, anthropic, openAI, gemini };
 
+    // What is known of a stored key: its read is under way, there is none,
+    // it was read (or typed), or the keyring could not be asked (locked, its
+    // unlock declined).
+    enum class KeyState { reading, absent, present, unreadable };
+
     // Loads the stored settings; a missing or unknown value gives the default.
     explicit AIProviderStore(QObject* parent = nullptr);
 
@@ -45,6 +50,15 @@ public:
     const QString& geminiKey() const { return m_geminiKey; }
     void setGeminiKey(const QString& key);
 
+    // The state of the key of the chosen own-key provider; `absent` for the
+    // other choices.
+    KeyState chosenKeyState() const;
+    // Reads the chosen own-key provider's key again when it is not known to
+    // be absent and none is held: a read still under way, or a keyring that
+    // could not be asked before and may be open now. The backend choice after
+    // it rests on what the keyring said.
+    QCoro::Task<void> settleChosenKey();
+
     // Where the `claude` tool is found now: Config::claudeCLIPath(), which the
     // gateway asks too.
     QString resolvedCLIPath() const;
@@ -52,7 +66,10 @@ public:
     // prints nothing or does not answer within ten seconds.
     QCoro::Task<std::optional<QString>> detectCLIVersion() const;
 
-    // The backend of the next request, decided anew at every call.
+    // The backend of the next request, decided anew at every call. An own-key
+    // choice goes to the cloud only when it has no key stored; a key that is
+    // being read or could not be read keeps the choice (the gateway then
+    // waits for it or says why nothing was sent).
     Backend effectiveBackend() const;
     // "Claude CLI · lokaal", "Vornelo AI · cloud", "Anthropic · <model>" ...
     QString activeBackendLabel() const;
@@ -81,9 +98,12 @@ private:
     void setOption(Option& member, Option value, const QString& key, void (AIProviderStore::*changed)());
     // Reads a key from its keychain item; a key set meanwhile stays.
     QCoro::Task<void> loadKey(QString item, QString AIProviderStore::*member,
-                              void (AIProviderStore::*changed)());
+                              KeyState AIProviderStore::*state, void (AIProviderStore::*changed)());
     // Keeps the key, stores it in the keychain item, then says so.
-    void setKey(QString& member, const QString& key, const QString& item, void (AIProviderStore::*changed)());
+    void setKey(QString& member, KeyState& state, const QString& key, const QString& item,
+                void (AIProviderStore::*changed)());
+    // Whether an own-key choice with no key held keeps its provider.
+    static bool keyMayBeThere(KeyState state);
 
     AIProvider m_provider = AIProvider::automatic;
     AnthropicModelOption m_anthropicModel = AnthropicModelOption::opus55;
@@ -93,4 +113,7 @@ private:
     QString m_anthropicKey;
     QString m_openAIKey;
     QString m_geminiKey;
+    KeyState m_anthropicKeyState = KeyState::reading;
+    KeyState m_openAIKeyState = KeyState::reading;
+    KeyState m_geminiKeyState = KeyState::reading;
 };

@@ -178,7 +178,7 @@ QString APIError::description() const
         return text;
     }
     case Kind::malformed:
-        return u"Vornelo AI returned malformed JSON: "_s + m_text.left(200);
+        return u"Vornelo AI returned an answer that could not be read."_s;
     case Kind::rateLimited:
         return interfaceText(u"ai.err.busy"_s);
     case Kind::refused:

@@ -1,6 +1,7 @@
 #include "ai/ClaudeBridge.h"
 
 #include "ai/AIConsentStore.h"
+#include "ai/AIProviderError.h"
 #include "ai/ClaudeBridgeError.h"
 #include "ai/ClaudeTool.h"
 #include "ai/GeminiAPI.h"
@@ -8,10 +9,12 @@
 #include "ai/OpenAIAPI.h"
 #include "ai/ParseDates.h"
 #include "ai/Utf8Text.h"
+#include "backend/SupabaseError.h"
 #include "records/Config.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -21,7 +24,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int textMaxTokens = 16000;
-constexpr double intentHttpTimeoutSeconds = 90;
 
 QString failureDetail(const ClaudeTool::Ended& ended)
 {
@@ -71,6 +73,36 @@ QStringList printArguments(const QString& model, const QString& systemPrompt)
             systemPrompt};
 }
 
+AIProviderError::Provider serviceOf(ClaudeBridge::APIRoute::Kind route)
+{
+    switch (route) {
+    case ClaudeBridge::APIRoute::Kind::cloud:
+        break;
+    case ClaudeBridge::APIRoute::Kind::anthropic:
+        return AIProviderError::Provider::anthropic;
+    case ClaudeBridge::APIRoute::Kind::openAI:
+        return AIProviderError::Provider::openAI;
+    case ClaudeBridge::APIRoute::Kind::gemini:
+        return AIProviderError::Provider::gemini;
+    }
+    return AIProviderError::Provider::vorneloAI;
+}
+
+QString serviceName(ClaudeBridge::APIRoute::Kind route)
+{
+    switch (route) {
+    case ClaudeBridge::APIRoute::Kind::cloud:
+        break;
+    case ClaudeBridge::APIRoute::Kind::anthropic:
+        return u"Anthropic"_s;
+    case ClaudeBridge::APIRoute::Kind::openAI:
+        return u"OpenAI"_s;
+    case ClaudeBridge::APIRoute::Kind::gemini:
+        return u"Gemini"_s;
+    }
+    return u"Vornelo AI"_s;
+}
+
 QString nonEmptyText(const QJsonObject& object, const QString& key)
 {
     const QJsonValue value = object.value(key);
@@ -99,6 +131,55 @@ void ClaudeBridge::requireConsent() const
         throw AIConsentError();
 }
 
+QCoro::Task<AIProviderStore::Backend> ClaudeBridge::backendForCall() const
+{
+    const QPointer<AIProviderStore> providers(&m_providers);
+    co_await m_providers.settleChosenKey();
+    if (!providers)
+        throw AIConsentError();
+    co_return providers->effectiveBackend();
+}
+
+QString ClaudeBridge::ownKey(APIRoute::Kind route) const
+{
+    QString key;
+    switch (route) {
+    case APIRoute::Kind::cloud:
+        return {};
+    case APIRoute::Kind::anthropic:
+        key = m_providers.anthropicKey();
+        break;
+    case APIRoute::Kind::openAI:
+        key = m_providers.openAIKey();
+        break;
+    case APIRoute::Kind::gemini:
+        key = m_providers.geminiKey();
+        break;
+    }
+    if (!key.isEmpty())
+        return key;
+    if (m_providers.chosenKeyState() == AIProviderStore::KeyState::absent)
+        throw AIProviderError::noKey(serviceOf(route));
+    throw AIProviderError::keyUnreadable(serviceOf(route));
+}
+
+QCoro::Task<QString> ClaudeBridge::namingService(APIRoute::Kind route, QCoro::Task<QString> call)
+{
+    try {
+        co_return co_await std::move(call);
+    } catch (const TransferError&) {
+        throw AIProviderError::unreachable(serviceOf(route));
+    } catch (const AnthropicAPI::APIError& error) {
+        if (route != APIRoute::Kind::anthropic)
+            throw;
+        if (error.kind() == AnthropicAPI::APIError::Kind::timeout)
+            throw AIProviderError::timeout(AIProviderError::Provider::anthropic);
+        if (error.kind() == AnthropicAPI::APIError::Kind::malformed)
+            throw AIProviderError::malformed(AIProviderError::Provider::anthropic, error.text());
+        throw;
+    }
+}
+
 QString ClaudeBridge::toolPath()
 {
     const QString path = Config::claudeCLIPath();
@@ -119,17 +200,24 @@ double ClaudeBridge::toolLimit(double requestedSeconds) const
 QCoro::Task<AIParseResult> ClaudeBridge::parse(ParseInput input) const
 {
     requireConsent();
-    const AIProviderStore::Backend backend = m_providers.effectiveBackend();
+    const AIProviderStore::Backend backend = co_await backendForCall();
     const QString systemPrompt =
         parseSystemPrompt(input.knownProjects, input.todayISO, QTimeZone::systemTimeZone());
     const QString userMessage = u"User input: "_s + input.userText;
     if (backend == AIProviderStore::Backend::cli)
         co_return co_await parseWithTool(toolPath(), systemPrompt, userMessage, input.todayISO);
 
+    const APIRoute intentRoute = route(backend, u"sonnet"_s);
     const QString answer =
-        co_await sendText(route(backend, u"sonnet"_s), systemPrompt + u"\n\n"_s + replyFormat(), userMessage,
-                          textMaxTokens, AnthropicAPI::Effort::low, intentHttpTimeoutSeconds);
-    co_return ParseDates::clampingDueDates(extractStructured(answer), input.todayISO);
+        co_await sendText(intentRoute, systemPrompt + u"\n\n"_s + replyFormat(), userMessage, textMaxTokens,
+                          AnthropicAPI::Effort::low, m_limits.intentHttpSeconds);
+    try {
+        co_return ParseDates::clampingDueDates(extractStructured(answer), input.todayISO);
+    } catch (const ClaudeBridgeError& error) {
+        if (error.kind() != ClaudeBridgeError::Kind::malformedJSON)
+            throw;
+        throw ClaudeBridgeError::malformedJSON(error.raw(), error.detail(), serviceName(intentRoute.kind));
+    }
 }
 
 QCoro::Task<AIParseResult> ClaudeBridge::parseWithTool(QString path, QString systemPrompt,
@@ -165,7 +253,7 @@ QCoro::Task<QString> ClaudeBridge::parsePlain(QString userText, QString model, d
                                               QString systemPrompt, AnthropicAPI::Effort effort) const
 {
     requireConsent();
-    const AIProviderStore::Backend backend = m_providers.effectiveBackend();
+    const AIProviderStore::Backend backend = co_await backendForCall();
     if (backend == AIProviderStore::Backend::cli)
         co_return co_await plainWithTool(std::move(userText), std::move(model), timeoutSeconds,
                                          std::move(systemPrompt));
@@ -233,28 +321,29 @@ QCoro::Task<QString> ClaudeBridge::sendText(APIRoute route, QString system, QStr
     case APIRoute::Kind::cloud: {
         const QJsonObject body = MessagesBody::build(AnthropicAPI::proxyAlias(route.model), maxTokens,
                                                      userText, system, effort, false);
-        co_return co_await AnthropicAPI::postProxy(body, timeoutSeconds);
+        QCoro::Task<QString> call = AnthropicAPI::postProxy(body, timeoutSeconds);
+        co_return co_await namingService(route.kind, std::move(call));
     }
     case APIRoute::Kind::anthropic: {
+        const QString key = ownKey(route.kind);
         const QJsonObject body = MessagesBody::build(AnthropicAPI::resolveModel(route.model), maxTokens,
                                                      userText, system, effort, true);
-        co_return co_await AnthropicAPI::postAnthropic(body, m_providers.anthropicKey(), timeoutSeconds);
+        QCoro::Task<QString> call = AnthropicAPI::postAnthropic(body, key, timeoutSeconds);
+        co_return co_await namingService(route.kind, std::move(call));
     }
     case APIRoute::Kind::openAI: {
-        const QString key = m_providers.openAIKey();
-        if (key.isEmpty())
-            throw AIProviderError::noKey(AIProviderError::Provider::openAI);
+        const QString key = ownKey(route.kind);
         const QJsonObject body = OpenAIAPI::chatBody(OpenAIAPI::resolveModel(route.model, false), maxTokens,
                                                      OpenAIAPI::textMessages(system, userText));
-        co_return co_await OpenAIAPI::postChat(body, key, timeoutSeconds);
+        QCoro::Task<QString> call = OpenAIAPI::postChat(body, key, timeoutSeconds);
+        co_return co_await namingService(route.kind, std::move(call));
     }
     case APIRoute::Kind::gemini: {
-        const QString key = m_providers.geminiKey();
-        if (key.isEmpty())
-            throw AIProviderError::noKey(AIProviderError::Provider::gemini);
+        const QString key = ownKey(route.kind);
         const QJsonObject body =
             GeminiAPI::buildBody(QJsonArray{QJsonObject{{u"text"_s, userText}}}, system, maxTokens);
-        co_return co_await GeminiAPI::postGenerate(route.model, body, key, timeoutSeconds);
+        QCoro::Task<QString> call = GeminiAPI::postGenerate(route.model, body, key, timeoutSeconds);
+        co_return co_await namingService(route.kind, std::move(call));
     }
     }
     Q_UNREACHABLE();

@@ -48,6 +48,9 @@ public:
         // The longest any run of the local tool may take, also the intent
         // call, which has no time-out of its own.
         double toolSeconds = 600;
+        // The longest wait for an intent answer over HTTP: a long brief makes
+        // a long answer.
+        double intentHttpSeconds = 300;
     };
 
     ClaudeBridge(AIConsentStore& consent, AIProviderStore& providers);
@@ -96,6 +99,15 @@ public:
 
 private:
     void requireConsent() const;
+    // The backend of this call, once the chosen own key is known: a key still
+    // being read is waited for, and one the keyring would not give keeps its
+    // provider (the request then stops with the reason, never goes elsewhere).
+    QCoro::Task<AIProviderStore::Backend> backendForCall() const;
+    // The key of an own-key route; throws when there is none to send.
+    QString ownKey(APIRoute::Kind route) const;
+    // A client call of `route`, its failures named after the service that
+    // failed: no answer, a broken connection, a time-out or an unreadable answer.
+    static QCoro::Task<QString> namingService(APIRoute::Kind route, QCoro::Task<QString> call);
     // The tool's path; throws binaryMissing when no executable file is there.
     static QString toolPath();
     double toolLimit(double requestedSeconds) const;

@@ -117,7 +117,7 @@ QCoro::Task<QString> ClaudeBridge::parseWithWorkspace(QString prompt, QString wo
                                                       double timeoutSeconds) const
 {
     requireConsent();
-    const AIProviderStore::Backend backend = m_providers.effectiveBackend();
+    const AIProviderStore::Backend backend = co_await backendForCall();
     if (backend == AIProviderStore::Backend::cli)
         co_return co_await workspaceWithTool(std::move(prompt), std::move(workspaceDir),
                                              std::move(outputPath), std::move(model), timeoutSeconds);
@@ -208,41 +208,44 @@ QCoro::Task<QString> ClaudeBridge::parseWithWorkspaceAPI(QString prompt, QString
         QJsonObject{{u"type"_s, u"text"_s}, {u"text"_s, message}},
     };
 
-    QString answer;
+    const APIRoute::Kind routeKind = route(backend, model).kind;
+    std::optional<QCoro::Task<QString>> call;
     switch (backend) {
     case AIProviderStore::Backend::cli:
     case AIProviderStore::Backend::cloud:
-        answer = co_await AnthropicAPI::postProxy(MessagesBody::build(AnthropicAPI::proxyAlias(model),
-                                                                      designMaxTokens, blocks, designSystem,
-                                                                      AnthropicAPI::Effort::medium, false),
-                                                  timeoutSeconds);
+        call = AnthropicAPI::postProxy(MessagesBody::build(AnthropicAPI::proxyAlias(model), designMaxTokens,
+                                                           blocks, designSystem, AnthropicAPI::Effort::medium,
+                                                           false),
+                                       timeoutSeconds);
         break;
-    case AIProviderStore::Backend::anthropic:
-        answer = co_await AnthropicAPI::postAnthropic(
+    case AIProviderStore::Backend::anthropic: {
+        const QString key = ownKey(routeKind);
+        call = AnthropicAPI::postAnthropic(
             MessagesBody::build(AnthropicAPI::resolveModel(toRaw(m_providers.anthropicModel())),
                                 designMaxTokens, blocks, designSystem, AnthropicAPI::Effort::medium, true),
-            m_providers.anthropicKey(), timeoutSeconds);
+            key, timeoutSeconds);
         break;
-    case AIProviderStore::Backend::openAI:
-        answer = co_await OpenAIAPI::messagesWithImage(toRaw(m_providers.openAIModel()), designSystem, *image,
-                                                       message, designMaxTokens, timeoutSeconds,
-                                                       m_providers.openAIKey());
+    }
+    case AIProviderStore::Backend::openAI: {
+        const QString key = ownKey(routeKind);
+        call = OpenAIAPI::messagesWithImage(toRaw(m_providers.openAIModel()), designSystem, *image, message,
+                                            designMaxTokens, timeoutSeconds, key);
         break;
+    }
     case AIProviderStore::Backend::gemini: {
-        const QString key = m_providers.geminiKey();
-        if (key.isEmpty())
-            throw AIProviderError::noKey(AIProviderError::Provider::gemini);
+        const QString key = ownKey(routeKind);
         const QJsonArray parts{
             QJsonObject{
                 {u"inline_data"_s, QJsonObject{{u"mime_type"_s, u"image/png"_s}, {u"data"_s, base64}}}},
             QJsonObject{{u"text"_s, message}},
         };
-        answer = co_await GeminiAPI::postGenerate(toRaw(m_providers.geminiModel()),
-                                                  GeminiAPI::buildBody(parts, designSystem, designMaxTokens),
-                                                  key, timeoutSeconds);
+        call = GeminiAPI::postGenerate(toRaw(m_providers.geminiModel()),
+                                       GeminiAPI::buildBody(parts, designSystem, designMaxTokens), key,
+                                       timeoutSeconds);
         break;
     }
     }
+    const QString answer = co_await namingService(routeKind, std::move(*call));
 
     const QString html = extractHTMLDocument(answer);
     if (html.isEmpty())

@@ -2,8 +2,12 @@
 
 using namespace Qt::StringLiterals;
 
-ClaudeBridgeError::ClaudeBridgeError(Kind kind, QString text, qint32 status, QString detail)
-    : m_kind(kind), m_text(std::move(text)), m_status(status), m_detail(std::move(detail))
+ClaudeBridgeError::ClaudeBridgeError(Kind kind, QString text, qint32 status, QString detail, QString service)
+    : m_kind(kind)
+    , m_text(std::move(text))
+    , m_status(status)
+    , m_detail(std::move(detail))
+    , m_service(std::move(service))
 {
     m_what = description().toUtf8();
 }
@@ -23,9 +27,9 @@ ClaudeBridgeError ClaudeBridgeError::nonZeroExit(qint32 status, QString detail)
     return ClaudeBridgeError(Kind::nonZeroExit, {}, status, std::move(detail));
 }
 
-ClaudeBridgeError ClaudeBridgeError::malformedJSON(QString raw, QString detail)
+ClaudeBridgeError ClaudeBridgeError::malformedJSON(QString raw, QString detail, QString service)
 {
-    return ClaudeBridgeError(Kind::malformedJSON, std::move(raw), 0, std::move(detail));
+    return ClaudeBridgeError(Kind::malformedJSON, std::move(raw), 0, std::move(detail), std::move(service));
 }
 
 ClaudeBridgeError ClaudeBridgeError::emptyOutput()
@@ -53,7 +57,11 @@ QString ClaudeBridgeError::description() const
     case Kind::nonZeroExit:
         return u"Claude exited "_s + QString::number(m_status) + u": "_s + m_detail;
     case Kind::malformedJSON:
-        return u"Bad JSON from Claude ("_s + m_detail + u"): "_s + m_text.left(200);
+        // Prose without an object is quoted; an object that does not fit is not
+        // shown as it stands.
+        if (m_detail == u"no JSON object detected"_s)
+            return u"Bad JSON from "_s + m_service + u" ("_s + m_detail + u"): "_s + m_text.left(200);
+        return u"Bad JSON from "_s + m_service + u" ("_s + m_detail + u")."_s;
     case Kind::emptyOutput:
         return u"Claude produced no output"_s;
     case Kind::outputTooLarge:

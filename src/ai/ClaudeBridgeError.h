@@ -19,8 +19,9 @@ public:
     // The tool ended with a status other than 0, reported an error, ran past
     // its time limit (124) or left no result.
     static ClaudeBridgeError nonZeroExit(qint32 status, QString detail);
-    // No intent object could be read from `raw`.
-    static ClaudeBridgeError malformedJSON(QString raw, QString detail);
+    // No intent object could be read from `raw`, the answer of `service`.
+    static ClaudeBridgeError malformedJSON(QString raw, QString detail,
+                                           QString service = QStringLiteral("Claude"));
     // The tool or the model answered with nothing.
     static ClaudeBridgeError emptyOutput();
     // The tool wrote more than `limitBytes` and was stopped.
@@ -32,17 +33,19 @@ public:
     qint32 status() const { return m_status; }
     const QString& detail() const { return m_detail; }
     const QString& raw() const { return m_text; }
+    const QString& service() const { return m_service; }
 
     // The message shown to the user.
     QString description() const;
     const char* what() const noexcept override { return m_what.constData(); }
 
 private:
-    ClaudeBridgeError(Kind kind, QString text, qint32 status, QString detail);
+    ClaudeBridgeError(Kind kind, QString text, qint32 status, QString detail, QString service = {});
 
     Kind m_kind;
     QString m_text;
     qint32 m_status = 0;
     QString m_detail;
+    QString m_service;
     QByteArray m_what;
 };

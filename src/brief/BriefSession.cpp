@@ -15,12 +15,26 @@ BriefSession::BriefSession(AIConsentStore& consent, const ClaudeBridge& bridge, 
     , m_projectNames(std::move(projectNames))
     , m_apply(std::move(apply))
     , m_reload(std::move(reload))
-{}
+{
+    connect(&m_draft, &ReviewedDraft::changed, this, &BriefSession::parsedChanged);
+}
 
 void BriefSession::setTranscript(const QString& text)
 {
     m_transcript = text;
     emit transcriptChanged();
+}
+
+void BriefSession::setPlanner(DraftPlanner planner)
+{
+    m_draft.setPlanner(std::move(planner));
+}
+
+void BriefSession::editDraft(AIParseResult answer)
+{
+    if (m_working || !m_draft.answer())
+        return;
+    m_draft.edit(std::move(answer));
 }
 
 void BriefSession::setWorking(bool working)
@@ -36,7 +50,8 @@ bool BriefSession::canDraft() const
 
 bool BriefSession::canCreate() const
 {
-    return !m_working && m_parsed && m_parsed->projects && !m_parsed->projects->isEmpty();
+    const std::optional<AIParseResult>& parsed = m_draft.answer();
+    return !m_working && parsed && parsed->projects && !parsed->projects->isEmpty();
 }
 
 QCoro::Task<void> BriefSession::runParse()
@@ -50,8 +65,7 @@ QCoro::Task<void> BriefSession::runParse()
     emit lastErrorChanged();
     m_outcome.reset();
     emit outcomeChanged();
-    m_parsed.reset();
-    emit parsedChanged();
+    m_draft.clear();
 
     QCoro::Task<AIParseResult> request =
         m_bridge.parse(draftInput(m_transcript, m_projectNames ? m_projectNames() : QStringList()));
@@ -59,8 +73,9 @@ QCoro::Task<void> BriefSession::runParse()
     if (!alive)
         co_return;
     if (reply.answer) {
-        m_parsed = std::move(reply.answer);
-        emit parsedChanged();
+        co_await m_draft.take(std::move(*reply.answer));
+        if (!alive)
+            co_return;
     } else {
         m_lastError = reply.failure;
         emit lastErrorChanged();
@@ -70,16 +85,20 @@ QCoro::Task<void> BriefSession::runParse()
 
 QCoro::Task<void> BriefSession::materialize()
 {
-    if (!m_parsed || m_working)
+    if (!m_draft.answer() || m_working)
         co_return;
     const QPointer<BriefSession> alive(this);
     setWorking(true);
-    const BriefOutcome outcome = co_await m_apply(*m_parsed);
+    const BriefOutcome outcome = co_await m_apply(*m_draft.answer());
     if (!alive)
         co_return;
     m_outcome = outcome;
     emit outcomeChanged();
-    if (!outcome.created) {
+    if (!outcome.created || outcome.unfinished) {
+        // What was made now exists: the review shows what is still missing.
+        co_await m_draft.planAgain();
+        if (!alive)
+            co_return;
         setWorking(false);
         co_return;
     }

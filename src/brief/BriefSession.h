@@ -1,5 +1,6 @@
 #pragma once
 
+#include "brief/ReviewedDraft.h"
 #include "records/AIParseResult.h"
 
 #include <QCoro/QCoroTask>
@@ -19,15 +20,19 @@ struct BriefOutcome
 {
     QString summary;
     bool created = false;
+    // Some writes failed: creating again finishes the rest.
+    bool unfinished = false;
 
     bool operator==(const BriefOutcome&) const = default;
 };
 
 // The state and the two requests of the project brief sheet: drafting the
-// pasted text into projects and tasks through the AI gateway, and handing the
-// whole answer, unchanged, to `apply`. After a creation that made something
-// it reloads through `reload`, waits a second and emits finished(). `working`
-// keeps both requests from starting twice.
+// pasted text into projects and tasks through the AI gateway, which the
+// review shows as its plan and the user may change, and handing the answer as
+// reviewed to `apply`. After a creation that made everything it reloads
+// through `reload`, waits a second and emits finished(); one that made
+// nothing or failed half-way keeps the sheet open with the plan made again.
+// `working` keeps both requests from starting twice.
 class BriefSession : public QObject
 {
     Q_OBJECT
@@ -43,7 +48,13 @@ public:
     const QString& transcript() const { return m_transcript; }
     void setTranscript(const QString& text);
     bool working() const { return m_working; }
-    const std::optional<AIParseResult>& parsed() const { return m_parsed; }
+    const std::optional<AIParseResult>& parsed() const { return m_draft.answer(); }
+    // What creating `parsed` would write now.
+    const AIApplyPlan& plan() const { return m_draft.plan(); }
+    // Plans against the store; without one every draft is new.
+    void setPlanner(DraftPlanner planner);
+    // The answer as the review changed it; not while a request runs.
+    void editDraft(AIParseResult answer);
     const std::optional<QString>& lastError() const { return m_lastError; }
     const std::optional<BriefOutcome>& outcome() const { return m_outcome; }
 
@@ -74,7 +85,7 @@ private:
 
     QString m_transcript;
     bool m_working = false;
-    std::optional<AIParseResult> m_parsed;
+    ReviewedDraft m_draft;
     std::optional<QString> m_lastError;
     std::optional<BriefOutcome> m_outcome;
 };

@@ -38,11 +38,25 @@ CaptureSession::CaptureSession(CapturePrompt prompt, AIConsentStore& consent, co
     , m_projectNames(std::move(projectNames))
     , m_apply(std::move(apply))
     , m_settle(std::move(settle))
-{}
+{
+    connect(&m_draft, &ReviewedDraft::changed, this, &CaptureSession::parsedChanged);
+}
 
 bool CaptureSession::proposesWork(const AIParseResult& answer)
 {
     return (answer.projects && !answer.projects->isEmpty()) || answer.task_title.has_value();
+}
+
+void CaptureSession::setPlanner(DraftPlanner planner)
+{
+    m_draft.setPlanner(std::move(planner));
+}
+
+void CaptureSession::editDraft(AIParseResult answer)
+{
+    if (m_analyzing || !m_draft.answer())
+        return;
+    m_draft.edit(std::move(answer));
 }
 
 void CaptureSession::setAnalyzing(bool analyzing)
@@ -65,8 +79,7 @@ void CaptureSession::setOutcome(std::optional<CaptureOutcome> outcome)
 
 void CaptureSession::clearResults()
 {
-    m_parsed.reset();
-    emit parsedChanged();
+    m_draft.clear();
     setOutcome(std::nullopt);
     setAnalyzeError(std::nullopt);
 }
@@ -93,8 +106,9 @@ QCoro::Task<void> CaptureSession::analyze(QString text)
     if (!alive)
         co_return;
     if (reply.answer) {
-        m_parsed = std::move(reply.answer);
-        emit parsedChanged();
+        co_await m_draft.take(std::move(*reply.answer));
+        if (!alive)
+            co_return;
     } else {
         setAnalyzeError(reply.failure);
     }
@@ -111,7 +125,11 @@ QCoro::Task<void> CaptureSession::create(AIParseResult answer)
     if (!alive)
         co_return;
     setOutcome(outcome);
-    if (!outcome.created) {
+    if (!outcome.created || outcome.unfinished) {
+        // What was made now exists: the review shows what is still missing.
+        co_await m_draft.planAgain();
+        if (!alive)
+            co_return;
         setAnalyzing(false);
         co_return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "brief/ReviewedDraft.h"
 #include "records/AIParseResult.h"
 
 #include <QCoro/QCoroTask>
@@ -19,6 +20,8 @@ struct CaptureOutcome
 {
     QString summary;
     bool created = false;
+    // Some writes failed: creating again finishes the rest.
+    bool unfinished = false;
     std::optional<QString> focusProjectId;
     std::optional<QString> focusTaskId;
 
@@ -41,10 +44,14 @@ struct CapturePrompt
 };
 
 // The AI half of the capture sheet and the meeting recorder: a text becomes
-// drafted projects and tasks through the gateway, and the whole answer,
-// unchanged, goes to `apply`. After a creation that made something `settle`
-// reloads and selects the new work; a second later finished() says the sheet
-// may close. `analyzing` is the one busy flag of both requests.
+// drafted projects and tasks through the gateway, which the review shows as
+// its plan (what exists, what is made with which values, where time goes)
+// and the user may change before the answer, as reviewed, goes to `apply`.
+// After a creation that made everything `settle` reloads and selects the new
+// work; a second later finished() says the sheet may close. One that made
+// nothing or failed half-way keeps the sheet open with the plan made again,
+// so that creating again finishes it without doubling what it made.
+// `analyzing` is the one busy flag of both requests.
 class CaptureSession : public QObject
 {
     Q_OBJECT
@@ -59,13 +66,19 @@ public:
 
     const CapturePrompt& prompt() const { return m_prompt; }
     bool analyzing() const { return m_analyzing; }
-    const std::optional<AIParseResult>& parsed() const { return m_parsed; }
+    const std::optional<AIParseResult>& parsed() const { return m_draft.answer(); }
+    // What creating `parsed` would write now.
+    const AIApplyPlan& plan() const { return m_draft.plan(); }
+    // Plans against the store; without one every draft is new.
+    void setPlanner(DraftPlanner planner);
+    // The answer as the review changed it; not while a request runs.
+    void editDraft(AIParseResult answer);
     const std::optional<CaptureOutcome>& outcome() const { return m_outcome; }
     const std::optional<QString>& analyzeError() const { return m_analyzeError; }
 
     // Whether an answer proposes anything to create: projects or a task title.
     static bool proposesWork(const AIParseResult& answer);
-    bool canCreate() const { return !m_analyzing && m_parsed && proposesWork(*m_parsed); }
+    bool canCreate() const { return !m_analyzing && m_draft.answer() && proposesWork(*m_draft.answer()); }
 
     // A text too short after trimming only sets the message; without consent
     // nothing changes. An earlier draft stays until the new answer replaces it.
@@ -95,7 +108,7 @@ private:
     Settle m_settle;
 
     bool m_analyzing = false;
-    std::optional<AIParseResult> m_parsed;
+    ReviewedDraft m_draft;
     std::optional<CaptureOutcome> m_outcome;
     std::optional<QString> m_analyzeError;
 };

@@ -14,7 +14,7 @@ QCoro::Task<BriefOutcome> applyToStore(QPointer<AppStore> store, QPointer<AuthSt
 {
     const CaptureOutcome outcome =
         co_await StoreDrafts::apply(std::move(store), std::move(auth), std::move(answer));
-    co_return BriefOutcome{outcome.summary, outcome.created};
+    co_return BriefOutcome{outcome.summary, outcome.created, outcome.unfinished};
 }
 
 QCoro::Task<void> reloadStore(QPointer<AppStore> store, QPointer<AuthStore> auth)
@@ -34,6 +34,8 @@ BriefSession* storeBriefSession(AppStore& store, AuthStore& auth, AIConsentStore
         return applyToStore(heldStore, heldAuth, std::move(answer));
     };
     auto reload = [heldStore, heldAuth] { return reloadStore(heldStore, heldAuth); };
-    return new BriefSession(consent, bridge, StoreDrafts::projectNames(heldStore), std::move(apply),
-                            std::move(reload), parent);
+    auto* session = new BriefSession(consent, bridge, StoreDrafts::projectNames(heldStore), std::move(apply),
+                                     std::move(reload), parent);
+    session->setPlanner(StoreDrafts::planner(heldStore, heldAuth));
+    return session;
 }

@@ -34,6 +34,9 @@ CaptureSession* storeCaptureSession(CapturePrompt prompt, AppStore& store, AuthS
     auto settle = [heldStore, heldAuth](CaptureOutcome outcome) {
         return reloadAndSelect(heldStore, heldAuth, std::move(outcome));
     };
-    return new CaptureSession(std::move(prompt), consent, bridge, StoreDrafts::projectNames(heldStore),
-                              std::move(apply), std::move(settle), parent);
+    auto* session =
+        new CaptureSession(std::move(prompt), consent, bridge, StoreDrafts::projectNames(heldStore),
+                           std::move(apply), std::move(settle), parent);
+    session->setPlanner(StoreDrafts::planner(heldStore, heldAuth));
+    return session;
 }

@@ -2,6 +2,7 @@
 
 #include "accounts/AuthStore.h"
 #include "brief/BriefRules.h"
+#include "records/Clock.h"
 #include "store/AppStore.h"
 
 namespace StoreDrafts {
@@ -18,6 +19,30 @@ std::function<QStringList()> projectNames(QPointer<AppStore> store)
     };
 }
 
+namespace {
+
+QCoro::Task<QList<TimeEntry>> storeDraftsRecent(QPointer<AuthStore> auth)
+{
+    if (!auth)
+        co_return QList<TimeEntry>();
+    const std::optional<QList<TimeEntry>> recent = co_await AssistantArea::recentEntries(*auth);
+    co_return recent.value_or(QList<TimeEntry>());
+}
+
+} // namespace
+
+DraftPlanner planner(QPointer<AppStore> store, QPointer<AuthStore> auth)
+{
+    DraftPlanner made;
+    made.readRecent = [auth] { return storeDraftsRecent(auth); };
+    made.plan = [store](const AIParseResult& answer, const QList<TimeEntry>& recent) {
+        if (!store)
+            return AIApplyPlan::make(answer, AIApplyPlan::Snapshot(), Clock::now());
+        return store->assistant().planOf(answer, recent);
+    };
+    return made;
+}
+
 QCoro::Task<CaptureOutcome> apply(QPointer<AppStore> store, QPointer<AuthStore> auth, AIParseResult answer)
 {
     if (!store || !auth)
@@ -26,7 +51,7 @@ QCoro::Task<CaptureOutcome> apply(QPointer<AppStore> store, QPointer<AuthStore> 
     co_return CaptureOutcome{
         outcome.summary(),
         BriefRules::createdSomething(outcome.projectsCreated, outcome.tasksCreated, outcome.minutesLogged),
-        outcome.focusProjectId, outcome.focusTaskId};
+        outcome.failures > 0, outcome.focusProjectId, outcome.focusTaskId};
 }
 
 } // namespace StoreDrafts

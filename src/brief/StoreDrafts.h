@@ -1,6 +1,7 @@
 #pragma once
 
 #include "brief/CaptureSession.h"
+#include "brief/DraftPlanner.h"
 #include "records/AIParseResult.h"
 
 #include <QCoro/QCoroTask>
@@ -17,6 +18,10 @@ namespace StoreDrafts {
 
 // The store's project names in the store's order; none once the store is gone.
 std::function<QStringList()> projectNames(QPointer<AppStore> store);
+
+// Plans drafts against the store's lists and the signed-in user's time
+// logged a moment ago; every draft is new once the store or the session is gone.
+DraftPlanner planner(QPointer<AppStore> store, QPointer<AuthStore> auth);
 
 // Hands the whole answer to `store.assistant().applyAIResult` with the
 // signed-in session; makes nothing once the store or the session is gone.

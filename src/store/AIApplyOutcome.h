@@ -13,8 +13,15 @@ struct AIApplyOutcome
     int projectsCreated = 0;
     int projectsMatched = 0;
     int tasksCreated = 0;
+    // Tasks of the answer that were there already, and not made again.
+    int tasksMatched = 0;
     // The minutes that were really logged.
     double minutesLogged = 0;
+    // Minutes that were logged on their task a short while ago, and not again.
+    double minutesAlreadyLogged = 0;
+    // Writes that failed (their reasons are in the store's error banner):
+    // the answer is not fully applied, and applying it again finishes it.
+    int failures = 0;
     // Minutes were stated but no task could be found for them.
     bool needsTaskClarification = false;
     std::optional<QString> error;

@@ -70,6 +70,17 @@ QCoro::Task<AIApplyOutcome> AssistantArea::applyAIResult(AIParseResult result, A
     return m_apply->apply(std::move(result), auth);
 }
 
+AIApplyPlan AssistantArea::planOf(const AIParseResult& result, QList<TimeEntry> recentEntries) const
+{
+    return AIApplyPlan::make(result, AIApplyPlan::Snapshot::of(m_store, std::move(recentEntries)),
+                             Clock::now());
+}
+
+QCoro::Task<std::optional<QList<TimeEntry>>> AssistantArea::recentEntries(AuthStore& auth)
+{
+    return AIResultApply::recentEntries(auth);
+}
+
 std::optional<AssistantArea::Estimate> AssistantArea::estimate(const QString& title) const
 {
     return estimate(title, m_store.tasks().tasksByProject());

@@ -5,6 +5,7 @@
 #include "records/TaskItem.h"
 #include "records/TimeEntry.h"
 #include "store/AIApplyOutcome.h"
+#include "store/AIApplyPlan.h"
 #include "store/AssistantGateway.h"
 
 #include <QCoro/QCoroTask>
@@ -91,6 +92,13 @@ public:
     // Applies the answer; `aiProgress` tells the step meanwhile. Never throws:
     // failures are in the outcome and in the error banner.
     QCoro::Task<AIApplyOutcome> applyAIResult(AIParseResult result, AuthStore& auth);
+    // What applying the answer would write now, against the store's lists and
+    // the user's time entries of the last hours (`recentEntries`): what the
+    // review shows.
+    AIApplyPlan planOf(const AIParseResult& result, QList<TimeEntry> recentEntries) const;
+    // The signed-in user's time entries of the plan's last hours; none when
+    // they could not be read.
+    static QCoro::Task<std::optional<QList<TimeEntry>>> recentEntries(AuthStore& auth);
 
     // --- Duration hint
 

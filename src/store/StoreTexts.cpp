@@ -425,4 +425,25 @@ QString onboardingAnswersUnreadable()
     return u"Onboarding save failed: your saved answers could not be read. Try again in a moment."_s;
 }
 
+QString loggedTimeUnknown()
+{
+    return u"Nothing was created: the time logged a moment ago could not be checked, so it might be logged "
+           u"twice. Try again."_s;
+}
+
+QString nothingNew()
+{
+    return u"Nothing new: everything in this draft is there already."_s;
+}
+
+QString alreadyThere(const QStringList& phrases)
+{
+    return u" Already there: "_s + phrases.join(u", "_s) + u'.';
+}
+
+QString notFinished()
+{
+    return u" Not everything could be saved; Create again finishes the rest."_s;
+}
+
 } // namespace StoreTexts

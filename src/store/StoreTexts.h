@@ -126,4 +126,14 @@ QString saveRollbackRefused();
 QString onboardingSaveFailed();
 QString onboardingAnswersUnreadable();
 
+// --- Applying an AI answer
+// The time logged a moment ago could not be read, so nothing is written.
+QString loggedTimeUnknown();
+// Nothing of the answer was new.
+QString nothingNew();
+// " Already there: " and the phrases of what was there.
+QString alreadyThere(const QStringList& phrases);
+// Some writes failed: " Not everything could be saved; Create again finishes the rest."
+QString notFinished();
+
 } // namespace StoreTexts

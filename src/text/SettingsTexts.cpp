@@ -36,21 +36,22 @@ constexpr TextEntry settingsTextsEnglish[] = {
     {u"calendarsAddFile", u"Add .ics file…"},
     {u"calendarsAddFolder", u"Add folder…"},
     {u"calendarsRemove", u"Remove"},
-    // The AI provider card and its panels: fixed Dutch texts, shown as they
-    // stand in every interface language. Placeholders: "{host}", "{prefix}",
-    // "{path}".
-    {u"providerAutoTitle", u"Automatisch (aanbevolen)"},
-    {u"providerAutoDesc", u"Claude CLI eerst, anders Vornelo AI in de cloud."},
-    {u"providerCliTitle", u"Claude CLI alleen"},
-    {u"providerCliDesc", u"Alles lokaal via je eigen Claude-abonnement. Geen netwerk."},
-    {u"providerCloudTitle", u"Vornelo AI alleen"},
-    {u"providerCloudDesc", u"Altijd via onze beveiligde proxy. CLI wordt genegeerd."},
-    {u"providerAnthropicTitle", u"Anthropic \u2014 eigen API-key"},
-    {u"providerAnthropicDesc", u"Jouw key. Direct naar {host}. Geen Vornelo ertussen."},
-    {u"providerOpenAITitle", u"OpenAI \u2014 eigen API-key"},
-    {u"providerOpenAIDesc", u"Jouw key. Direct naar OpenAI."},
-    {u"providerGeminiTitle", u"Google Gemini \u2014 eigen API-key"},
-    {u"providerGeminiDesc", u"Jouw key. Direct naar Google Gemini (genereuze gratis laag)."},
+    // The AI provider rows, in the interface language. Placeholder: "{host}".
+    {u"providerAutoTitle", u"Automatic (recommended)"},
+    {u"providerAutoDesc", u"Claude CLI first, otherwise Vornelo AI in the cloud."},
+    {u"providerCliTitle", u"Claude CLI only"},
+    {u"providerCliDesc", u"Everything local through your own Claude subscription. No network."},
+    {u"providerCloudTitle", u"Vornelo AI only"},
+    {u"providerCloudDesc", u"Always through our secure proxy. The CLI is ignored."},
+    {u"providerAnthropicTitle", u"Anthropic \u2014 own API key"},
+    {u"providerAnthropicDesc", u"Your key. Straight to {host}. No Vornelo in between."},
+    {u"providerOpenAITitle", u"OpenAI \u2014 own API key"},
+    {u"providerOpenAIDesc", u"Your key. Straight to OpenAI."},
+    {u"providerGeminiTitle", u"Google Gemini \u2014 own API key"},
+    {u"providerGeminiDesc", u"Your key. Straight to Google Gemini (generous free tier)."},
+    // The rest of the AI provider card and its panels: fixed Dutch texts,
+    // shown as they stand in every interface language. Placeholders:
+    // "{host}", "{prefix}", "{path}".
     {u"providerBackend", u"BACKEND"},
     {u"badgePrimary", u"PRIMAIR"},
     {u"badgeFallback", u"FALLBACK"},
@@ -86,6 +87,10 @@ constexpr TextEntry settingsTextsEnglish[] = {
     {u"keyModel", u"MODEL"},
     // The diagnostics sheet's window title (its content is English in every language).
     {u"diagnosticsTitle", u"Diagnostics"},
+    // The own-key panel on a key that the keyring would not give, in the interface language.
+    {u"keyUnreadable", u"Your key could not be read from the keyring (it is locked, its unlock was declined, "
+                       u"or no keyring is running). Nothing is sent until you unlock it or enter the key "
+                       u"again."},
 };
 
 constexpr TextEntry settingsTextsDutch[] = {
@@ -118,6 +123,22 @@ constexpr TextEntry settingsTextsDutch[] = {
     {u"calendarsAddFile", u"Voeg .ics-bestand toe…"},
     {u"calendarsAddFolder", u"Voeg map toe…"},
     {u"calendarsRemove", u"Verwijder"},
+    {u"providerAutoTitle", u"Automatisch (aanbevolen)"},
+    {u"providerAutoDesc", u"Claude CLI eerst, anders Vornelo AI in de cloud."},
+    {u"providerCliTitle", u"Claude CLI alleen"},
+    {u"providerCliDesc", u"Alles lokaal via je eigen Claude-abonnement. Geen netwerk."},
+    {u"providerCloudTitle", u"Vornelo AI alleen"},
+    {u"providerCloudDesc", u"Altijd via onze beveiligde proxy. CLI wordt genegeerd."},
+    {u"providerAnthropicTitle", u"Anthropic \u2014 eigen API-key"},
+    {u"providerAnthropicDesc", u"Jouw key. Direct naar {host}. Geen Vornelo ertussen."},
+    {u"providerOpenAITitle", u"OpenAI \u2014 eigen API-key"},
+    {u"providerOpenAIDesc", u"Jouw key. Direct naar OpenAI."},
+    {u"providerGeminiTitle", u"Google Gemini \u2014 eigen API-key"},
+    {u"providerGeminiDesc", u"Jouw key. Direct naar Google Gemini (genereuze gratis laag)."},
+    {u"keyUnreadable",
+     u"Je key kon niet uit de sleutelring worden gelezen (die is vergrendeld, het "
+     u"ontgrendelen werd geweigerd, of er draait geen sleutelring). Er wordt niets verstuurd "
+     u"tot je hem ontgrendelt of de key opnieuw invult."},
 };
 
 } // namespace

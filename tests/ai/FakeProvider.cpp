@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTcpSocket>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -84,6 +85,7 @@ void FakeProvider::reset()
 {
     m_queued.clear();
     m_requests.clear();
+    answerDelayMs = 0;
 }
 
 QByteArray FakeProvider::messagesAnswer(const QString& text, const QString& stopReason)
@@ -146,7 +148,11 @@ void FakeProvider::serve(QTcpSocket* socket)
     buffer.clear();
     m_requests.append(request);
     const Answer answer = answerFor(request);
-    if (!answer.hang)
+    if (answer.hang)
+        return;
+    if (answerDelayMs > 0)
+        QTimer::singleShot(answerDelayMs, socket, [socket, answer] { send(socket, answer); });
+    else
         send(socket, answer);
 }
 
@@ -190,7 +196,7 @@ void FakeProvider::send(QTcpSocket* socket, const Answer& answer)
 {
     QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reason(answer.status) + "\r\n";
     head += "Content-Type: application/json\r\n";
-    head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
+    head += "Content-Length: " + QByteArray::number(answer.body.size() * (answer.cut ? 2 : 1)) + "\r\n";
     for (const auto& [name, value] : answer.headers)
         head += name + ": " + value + "\r\n";
     head += "Connection: close\r\n\r\n";

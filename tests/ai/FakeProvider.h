@@ -41,6 +41,8 @@ public:
         QList<std::pair<QByteArray, QByteArray>> headers;
         // Never answer: the client has to give up.
         bool hang = false;
+        // Close the connection half-way: the head announces twice the body sent.
+        bool cut = false;
     };
 
     FakeProvider();
@@ -54,6 +56,8 @@ public:
     QString geminiKey = QStringLiteral("gemini-test-key");
     // The text of a default success.
     QString answerText = QStringLiteral("Hello from the model");
+    // How long every answer waits before it goes out: a slow model.
+    int answerDelayMs = 0;
 
     void queue(Answer answer) { m_queued.append(std::move(answer)); }
     const QList<Request>& requests() const { return m_requests; }

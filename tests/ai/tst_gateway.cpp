@@ -98,9 +98,15 @@ private slots:
     void toolOutputPastTheLimit();
     void httpTimeouts_data();
     void httpTimeouts();
+    void intentWaitsForItsOwnLimit_data();
+    void intentWaitsForItsOwnLimit();
 
     void refusedKeys_data();
     void refusedKeys();
+    void errorAnswersShowTheMessage_data();
+    void errorAnswersShowTheMessage();
+    void answersCutHalfWay_data();
+    void answersCutHalfWay();
     void unreadableModelAnswer();
 
     void designWithTheTool();
@@ -341,12 +347,7 @@ void GatewayTest::intentToolFailures_data()
                {{u"is_error"_s, true}, {u"result"_s, u"Invalid API key · Please run /login"_s}})
         << 0 << QByteArray() << u"Claude exited 1: Invalid API key · Please run /login"_s;
     QTest::newRow("prose only") << gatewayToolEnvelope({{u"result"_s, u"I made two projects for you."_s}})
-                                << 0 << QByteArray()
-                                << u"Bad JSON from Claude (no schema match): "_s +
-                                       QString::fromUtf8(
-                                           gatewayToolEnvelope({{u"result"_s, u"I made two projects for "
-                                                                              u"you."_s}}))
-                                           .left(200);
+                                << 0 << QByteArray() << u"Bad JSON from Claude (no schema match)."_s;
 }
 
 void GatewayTest::intentToolFailures()
@@ -569,7 +570,7 @@ void GatewayTest::httpTimeouts_data()
     QTest::addColumn<AIProvider>("provider");
     QTest::addColumn<QString>("message");
     QTest::newRow("Vornelo AI") << AIProvider::vorneloAIOnly << u"Vornelo AI request timed out."_s;
-    QTest::newRow("own Anthropic key") << AIProvider::anthropicCustom << u"Vornelo AI request timed out."_s;
+    QTest::newRow("own Anthropic key") << AIProvider::anthropicCustom << u"Anthropic request timed out."_s;
     QTest::newRow("own OpenAI key") << AIProvider::openAICustom << u"OpenAI request timed out."_s;
     QTest::newRow("own Gemini key") << AIProvider::geminiCustom << u"Gemini request timed out."_s;
 }
@@ -591,6 +592,56 @@ void GatewayTest::httpTimeouts()
     }
 }
 
+void GatewayTest::intentWaitsForItsOwnLimit_data()
+{
+    QTest::addColumn<AIProvider>("provider");
+    QTest::addColumn<QString>("service");
+    QTest::newRow("Vornelo AI") << AIProvider::vorneloAIOnly << u"Vornelo AI"_s;
+    QTest::newRow("own Anthropic key") << AIProvider::anthropicCustom << u"Anthropic"_s;
+    QTest::newRow("own OpenAI key") << AIProvider::openAICustom << u"OpenAI"_s;
+    QTest::newRow("own Gemini key") << AIProvider::geminiCustom << u"Gemini"_s;
+}
+
+// The intent call waits for a slow model as long as its own limit allows (a
+// long brief makes a long answer), longer than a plain call asks, and a model
+// that never answers is given up on at that limit, naming the service.
+void GatewayTest::intentWaitsForItsOwnLimit()
+{
+    QFETCH(AIProvider, provider);
+    QFETCH(QString, service);
+    useProvider(provider);
+    ClaudeBridge::Limits limits;
+    limits.intentHttpSeconds = 2.5;
+    const ClaudeBridge bridge(*m_consent, *m_providers, limits);
+    m_fake.answerText = intentJson;
+    m_upstream.answerText = intentJson;
+    m_fake.answerDelayMs = 1000;
+    m_upstream.answerDelayMs = 1000;
+
+    const auto failureText = [](auto task) {
+        try {
+            awaitTask(std::move(task));
+        } catch (const std::exception& error) {
+            return QString::fromUtf8(error.what());
+        }
+        return u"no failure"_s;
+    };
+    const QString timedOut = service + u" request timed out."_s;
+    QCOMPARE(failureText(bridge.parsePlain(u"x"_s, u"sonnet"_s, 0.5, u"s"_s, AnthropicAPI::Effort::low)),
+             timedOut);
+    const AIParseResult slow = awaitTask(bridge.parse(intentInput()));
+    QCOMPARE(slow.projects->first().name, u"Website"_s);
+
+    FakeProvider::Answer hang;
+    hang.hang = true;
+    m_fake.queue(hang);
+    m_upstream.queue(hang);
+    QElapsedTimer waited;
+    waited.start();
+    QCOMPARE(failureText(bridge.parse(intentInput())), timedOut);
+    QVERIFY2(waited.elapsed() < 30'000, "a model that never answers was waited for past the limit");
+}
+
 // --- Provider refusals and unreadable answers
 
 void GatewayTest::refusedKeys_data()
@@ -599,14 +650,10 @@ void GatewayTest::refusedKeys_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("Anthropic") << AIProvider::anthropicCustom
                                << u"Anthropic API (HTTP 401): invalid x-api-key"_s;
-    QTest::newRow("OpenAI")
-        << AIProvider::openAICustom
-        << u"OpenAI returned 401: {\"error\":{\"code\":\"invalid_api_key\",\"message\":\"Incorrect "
-           u"API key provided.\",\"param\":null,\"type\":\"invalid_request_error\"}}"_s;
-    QTest::newRow("Gemini")
-        << AIProvider::geminiCustom
-        << u"Gemini returned 400: {\"error\":{\"code\":400,\"message\":\"API key not valid. Please "
-           u"pass a valid API key.\",\"status\":\"INVALID_ARGUMENT\"}}"_s;
+    QTest::newRow("OpenAI") << AIProvider::openAICustom
+                            << u"OpenAI returned 401: Incorrect API key provided."_s;
+    QTest::newRow("Gemini") << AIProvider::geminiCustom
+                            << u"Gemini returned 400: API key not valid. Please pass a valid API key."_s;
 }
 
 void GatewayTest::refusedKeys()
@@ -626,6 +673,75 @@ void GatewayTest::refusedKeys()
     }
 }
 
+void GatewayTest::errorAnswersShowTheMessage_data()
+{
+    QTest::addColumn<AIProvider>("provider");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("message");
+    const QByteArray openAILimit = R"({"error":{"message":"Rate limit reached for gpt-6.1-sol.","type":)"
+                                   R"("requests","param":null,"code":"rate_limit_exceeded"}})";
+    QTest::newRow("OpenAI 429") << AIProvider::openAICustom << 429 << openAILimit
+                                << u"OpenAI rate limit: Rate limit reached for gpt-6.1-sol."_s;
+    const QByteArray geminiDown = R"({"error":{"code":500,"message":"Internal error encountered.",)"
+                                  R"("status":"INTERNAL"}})";
+    QTest::newRow("Gemini 500") << AIProvider::geminiCustom << 500 << geminiDown
+                                << u"Gemini returned 500: Internal error encountered."_s;
+    QTest::newRow("OpenAI 502 without a message")
+        << AIProvider::openAICustom << 502 << QByteArray(R"({"detail":{"x":1}})")
+        << u"OpenAI returned 502."_s;
+}
+
+// A banner shows the provider's own message, never the body around it.
+void GatewayTest::errorAnswersShowTheMessage()
+{
+    QFETCH(AIProvider, provider);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, message);
+    useProvider(provider);
+    FakeProvider::Answer answer;
+    answer.status = status;
+    answer.body = body;
+    m_fake.queue(answer);
+    const auto failure = AiTest::failure<AIProviderError>(m_bridge->parse(intentInput()));
+    QVERIFY(failure);
+    QCOMPARE(failure->description(), message);
+}
+
+void GatewayTest::answersCutHalfWay_data()
+{
+    QTest::addColumn<AIProvider>("provider");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("Vornelo AI") << AIProvider::vorneloAIOnly
+                                << u"Vornelo AI is not available right now. Try again in a few minutes."_s;
+    const QString brokeOff = u" could not be reached, or the connection broke off before the answer was "
+                             u"complete. Try again."_s;
+    QTest::newRow("own Anthropic key") << AIProvider::anthropicCustom << u"Anthropic"_s + brokeOff;
+    QTest::newRow("own OpenAI key") << AIProvider::openAICustom << u"OpenAI"_s + brokeOff;
+    QTest::newRow("own Gemini key") << AIProvider::geminiCustom << u"Gemini"_s + brokeOff;
+}
+
+// An answer whose connection closes half-way through its body names the
+// service it came from, not the network layer's bare words.
+void GatewayTest::answersCutHalfWay()
+{
+    QFETCH(AIProvider, provider);
+    QFETCH(QString, message);
+    useProvider(provider);
+    FakeProvider::Answer cut;
+    cut.body = FakeProvider::messagesAnswer(intentJson).left(40);
+    cut.cut = true;
+    m_fake.queue(cut);
+    m_upstream.queue(cut);
+    try {
+        awaitTask(m_bridge->parse(intentInput()));
+        QFAIL("an answer cut half-way was taken");
+    } catch (const std::exception& error) {
+        QCOMPARE(QString::fromUtf8(error.what()), message);
+    }
+}
+
 void GatewayTest::unreadableModelAnswer()
 {
     useProvider(AIProvider::openAICustom);
@@ -633,12 +749,20 @@ void GatewayTest::unreadableModelAnswer()
     const auto prose = AiTest::failure<ClaudeBridgeError>(m_bridge->parse(intentInput()));
     QVERIFY(prose);
     QCOMPARE(prose->description(),
-             u"Bad JSON from Claude (no JSON object detected): Sorry, I can only help with time tracking."_s);
+             u"Bad JSON from OpenAI (no JSON object detected): Sorry, I can only help with time tracking."_s);
 
-    m_fake.queue({200, QByteArray("<html>proxy error</html>"), {}, false});
+    FakeProvider::Answer proxyPage;
+    proxyPage.body = QByteArray("<html>proxy error</html>");
+    m_fake.queue(proxyPage);
     const auto broken = AiTest::failure<AIProviderError>(m_bridge->parse(intentInput()));
     QVERIFY(broken);
-    QCOMPARE(broken->description(), u"OpenAI returned unreadable JSON: <html>proxy error</html>"_s);
+    QCOMPARE(broken->description(), u"OpenAI returned an answer that could not be read."_s);
+
+    // An object that is not an intent is named, not shown.
+    m_fake.answerText = u"{\"error\": \"no such thing\"}"_s;
+    const auto wrongShape = AiTest::failure<ClaudeBridgeError>(m_bridge->parse(intentInput()));
+    QVERIFY(wrongShape);
+    QCOMPARE(wrongShape->description(), u"Bad JSON from OpenAI (no schema match)."_s);
 }
 
 // --- The design task

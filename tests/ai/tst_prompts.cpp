@@ -376,7 +376,9 @@ void PromptsTest::unreadableAnswers()
         QCOMPARE(error.kind(), ClaudeBridgeError::Kind::malformedJSON);
         QCOMPARE(error.detail(), detail);
         QCOMPARE(error.raw(), raw);
-        QCOMPARE(error.description(), u"Bad JSON from Claude ("_s + detail + u"): "_s + raw.left(200));
+        // Prose is quoted; an object that does not fit is named, not shown.
+        const QString shown = detail == u"no JSON object detected"_s ? u": "_s + raw.left(200) : u"."_s;
+        QCOMPARE(error.description(), u"Bad JSON from Claude ("_s + detail + u")"_s + shown);
     }
 }
 

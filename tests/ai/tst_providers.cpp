@@ -272,10 +272,9 @@ void ProvidersTest::directAnswers_data()
         << 200 << QByteArray(R"({"type":"error","error":{"type":"api_error","message":"odd"}})") << key
         << u"Anthropic API (HTTP 200): odd"_s << true;
     QTest::newRow("not JSON") << 200 << QByteArray("<html>gateway</html>") << key
-                              << u"Vornelo AI returned malformed JSON: <html>gateway</html>"_s << true;
-    QTest::newRow("content not a list")
-        << 200 << QByteArray(R"({"content":"text"})") << key
-        << u"Vornelo AI returned malformed JSON: {\"content\":\"text\"}"_s << true;
+                              << u"Vornelo AI returned an answer that could not be read."_s << true;
+    QTest::newRow("content not a list") << 200 << QByteArray(R"({"content":"text"})") << key
+                                        << u"Vornelo AI returned an answer that could not be read."_s << true;
     QTest::newRow("busy") << 429
                           << QByteArray(
                                  R"({"type":"error","error":{"type":"rate_limit_error","message":"slow"}})")
@@ -522,8 +521,8 @@ void ProvidersTest::serviceRelaysItsErrors_data()
     QTest::newRow("overloaded model")
         << 529 << QByteArray(R"({"type":"error","error":{"type":"overloaded_error","message":"Overloaded"}})")
         << QByteArray() << u"Claude is busy right now. Try again in a minute."_s;
-    QTest::newRow("malformed success")
-        << 200 << QByteArray("not json") << QByteArray() << u"Vornelo AI returned malformed JSON: not json"_s;
+    QTest::newRow("malformed success") << 200 << QByteArray("not json") << QByteArray()
+                                       << u"Vornelo AI returned an answer that could not be read."_s;
 }
 
 void ProvidersTest::serviceRelaysItsErrors()
@@ -642,20 +641,16 @@ void ProvidersTest::openAIAnswers_data()
         << key << u"OpenAI refused this request: No."_s << true;
     QTest::newRow("cut off") << 200 << FakeProvider::chatAnswer(u"half"_s, u"length"_s) << key
                              << u"OpenAI stopped before the answer was finished. Try again."_s << true;
-    QTest::newRow("null content")
-        << 200 << QByteArray(R"({"choices":[{"message":{"content":null}}]})") << key
-        << u"OpenAI returned unreadable JSON: {\"choices\":[{\"message\":{\"content\":null}}]}"_s << true;
+    QTest::newRow("null content") << 200 << QByteArray(R"({"choices":[{"message":{"content":null}}]})") << key
+                                  << u"OpenAI returned an answer that could not be read."_s << true;
     QTest::newRow("no choices") << 200 << QByteArray(R"({"choices":[]})") << key
-                                << u"OpenAI returned unreadable JSON: {\"choices\":[]}"_s << true;
+                                << u"OpenAI returned an answer that could not be read."_s << true;
     QTest::newRow("rate limit cut to 200")
         << 429 << longBody << key << u"OpenAI rate limit: "_s + QString(200, u'x') << true;
     QTest::newRow("server error cut to 300")
         << 500 << longBody << key << u"OpenAI returned 500: "_s + QString(300, u'x') << true;
-    QTest::newRow("refused key")
-        << 200 << QByteArray() << u"sk-wrong"_s
-        << u"OpenAI returned 401: {\"error\":{\"code\":\"invalid_api_key\",\"message\":\"Incorrect API key "
-           u"provided.\",\"param\":null,\"type\":\"invalid_request_error\"}}"_s
-        << true;
+    QTest::newRow("refused key") << 200 << QByteArray() << u"sk-wrong"_s
+                                 << u"OpenAI returned 401: Incorrect API key provided."_s << true;
 }
 
 void ProvidersTest::openAIAnswers()
@@ -761,20 +756,17 @@ void ProvidersTest::geminiAnswers_data()
         << u"Gemini blocked this request (SAFETY)."_s << true;
     QTest::newRow("stop without content")
         << 200 << QByteArray(R"({"candidates":[{"finishReason":"STOP"}]})") << key
-        << u"Gemini returned unreadable JSON: {\"candidates\":[{\"finishReason\":\"STOP\"}]}"_s << true;
+        << u"Gemini returned an answer that could not be read."_s << true;
     QTest::newRow("out of tokens") << 200 << FakeProvider::generateAnswer(u"half"_s, u"MAX_TOKENS"_s) << key
                                    << u"Gemini stopped before the answer was finished. Try again."_s << true;
-    QTest::newRow("rate limit")
-        << 429 << QByteArray(R"({"error":{"code":429,"status":"RESOURCE_EXHAUSTED"}})") << key
-        << u"Gemini rate limit: {\"error\":{\"code\":429,\"status\":\"RESOURCE_EXHAUSTED\"}}"_s << true;
+    QTest::newRow("rate limit") << 429
+                                << QByteArray(R"({"error":{"code":429,"status":"RESOURCE_EXHAUSTED"}})")
+                                << key << u"Gemini rate limit. Try again in a minute."_s << true;
     QTest::newRow("forbidden") << 403 << QByteArray("denied") << key << u"Gemini returned 403: denied"_s
                                << true;
-    QTest::newRow("refused key")
-        << 200 << QByteArray() << u"wrong"_s
-        << u"Gemini returned 400: {\"error\":{\"code\":400,\"message\":\"API key not "
-           u"valid. Please pass a valid API "
-           u"key.\",\"status\":\"INVALID_ARGUMENT\"}}"_s
-        << true;
+    QTest::newRow("refused key") << 200 << QByteArray() << u"wrong"_s
+                                 << u"Gemini returned 400: API key not valid. Please pass a valid API key."_s
+                                 << true;
 }
 
 void ProvidersTest::geminiAnswers()
@@ -821,7 +813,7 @@ void ProvidersTest::geminiRequest()
     const auto error = AiTest::failure<AIProviderError>(
         GeminiAPI::postGenerate(u"gemini-x y"_s, withSystem, m_fake.geminiKey, quick));
     QVERIFY(error);
-    QCOMPARE(error->description(), u"Gemini returned unreadable JSON: invalid URL"_s);
+    QCOMPARE(error->description(), u"Gemini returned an answer that could not be read."_s);
     QVERIFY(m_fake.requests().isEmpty());
 }
 

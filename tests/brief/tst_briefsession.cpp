@@ -37,7 +37,7 @@ QByteArray briefToolAnswer(const QString& intent)
 struct RecordingApply
 {
     QList<AIParseResult> received;
-    BriefOutcome outcome{u"Created: 3 projects, 1 task."_s, true};
+    BriefOutcome outcome{u"Created: 3 projects, 1 task."_s, true, false};
     int reloads = 0;
 
     BriefSession::Apply apply()

@@ -10,6 +10,7 @@
 #include "support/SteppedAnimations.h"
 #include "support/TestMain.h"
 #include "support/TestServer.h"
+#include "text/Loc.h"
 #include "ui/BrandLoader.h"
 #include "ui/Tag.h"
 #include "ui/UiTestSupport.h"
@@ -17,8 +18,12 @@
 #include <QAbstractAnimation>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <algorithm>
@@ -73,7 +78,8 @@ private slots:
     {
         m_tool.answer(briefViewToolAnswer(draft));
         int applied = 0;
-        ProjectBriefView sheet(makeSession(applied), *m_consent);
+        AIParseResult received;
+        ProjectBriefView sheet(makeSession(applied, &received), *m_consent);
         sheet.show();
         QVERIFY(QTest::qWaitForWindowExposed(&sheet));
         auto* editor = sheet.findChild<QPlainTextEdit*>();
@@ -87,12 +93,42 @@ private slots:
         QTest::mouseClick(draftButton, Qt::LeftButton);
         QTRY_VERIFY(sheet.session().parsed().has_value());
         QCOMPARE(draftButton->text(), u"Draft again"_s);
+        // Every value the creation writes is shown, and can be changed or removed.
         QStringList tags;
         for (auto* tag : sheet.findChildren<Tag*>())
             tags << tag->label();
-        QVERIFY2(tags.join(u'|').contains(u"EUR 85/h"_s), qPrintable(tags.join(u'|')));
         QVERIFY(tags.join(u'|').contains(u"HIGH"_s));
-        QVERIFY(tags.join(u'|').contains(u"90m"_s));
+        QTRY_VERIFY(briefViewNamed<QLineEdit>(sheet, u"Hourly rate of Website"_s));
+        QLineEdit* rate = briefViewNamed<QLineEdit>(sheet, u"Hourly rate of Website"_s);
+        QCOMPARE(rate->text(), u"85.9"_s);
+        QLineEdit* minutes = briefViewNamed<QLineEdit>(sheet, u"Minutes of Wireframes"_s);
+        QVERIFY(minutes);
+        QCOMPARE(minutes->text(), u"90.5"_s);
+        rate->setFocus();
+        rate->selectAll();
+        QTest::keyClicks(rate, u"95"_s);
+        QTest::keyClick(rate, Qt::Key_Return);
+        QTRY_COMPARE(sheet.session().parsed()->projects->first().hourly_rate, std::optional(95.0));
+        // The field kept the keyboard through the redraw.
+        const auto rateHasFocus = [&sheet] {
+            QLineEdit* field = briefViewNamed<QLineEdit>(sheet, u"Hourly rate of Website"_s);
+            return field && field->hasFocus();
+        };
+        QTRY_VERIFY(rateHasFocus());
+        QTRY_VERIFY(briefViewNamed<QLineEdit>(sheet, u"Minutes of Wireframes"_s));
+        minutes = briefViewNamed<QLineEdit>(sheet, u"Minutes of Wireframes"_s);
+        minutes->setFocus();
+        minutes->selectAll();
+        QTest::keyClick(minutes, Qt::Key_Backspace);
+        QTest::keyClick(minutes, Qt::Key_Tab);
+        QTRY_VERIFY(!briefViewNamed<QLineEdit>(sheet, u"Minutes of Wireframes"_s));
+        QTRY_VERIFY(briefViewNamed<QPushButton>(sheet, u"Remove Logo"_s));
+        QTest::mouseClick(briefViewNamed<QPushButton>(sheet, u"Remove Logo"_s), Qt::LeftButton);
+        QTRY_COMPARE(sheet.session().parsed()->projects->size(), 1);
+        QTRY_VERIFY(briefViewNamed<QPushButton>(sheet, u"Remove the description of Website"_s));
+        QTest::mouseClick(briefViewNamed<QPushButton>(sheet, u"Remove the description of Website"_s),
+                          Qt::LeftButton);
+        QTRY_VERIFY(!sheet.session().parsed()->projects->first().description);
 
         QPushButton* create = button(sheet, u"Create project and tasks"_s);
         QVERIFY(create->isEnabled());
@@ -105,6 +141,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!sheet.isVisible(), 4000);
         QCOMPARE(applied, 1);
         QCOMPARE(sheet.result(), int(QDialog::Accepted));
+        // The answer as reviewed went to the store.
+        QCOMPARE(received.projects->size(), 1);
+        QCOMPARE(received.projects->first().hourly_rate, std::optional(95.0));
+        QVERIFY(!received.projects->first().description);
+        QVERIFY(!received.projects->first().tasks->first().minutes);
+        QCOMPARE(received.projects->first().tasks->size(), 2);
     }
 
     // The sheet's ground is the moving backdrop; the hero badge and the cards
@@ -227,14 +269,20 @@ private slots:
     void screenshots_data()
     {
         QTest::addColumn<ColorScheme>("scheme");
-        QTest::newRow("light-en") << ColorScheme::light;
-        QTest::newRow("dark-en") << ColorScheme::dark;
+        QTest::addColumn<QString>("lang");
+        QTest::newRow("light-en") << ColorScheme::light << u"en"_s;
+        QTest::newRow("dark-en") << ColorScheme::dark << u"en"_s;
+        QTest::newRow("light-nl") << ColorScheme::light << u"nl"_s;
+        QTest::newRow("dark-nl") << ColorScheme::dark << u"nl"_s;
     }
 
     void screenshots()
     {
         QFETCH(ColorScheme, scheme);
+        QFETCH(QString, lang);
         const UiTest::SchemeScope look(scheme);
+        Loc::shared().setLang(lang);
+        const auto english = qScopeGuard([] { Loc::shared().setLang(u"en"_s); });
         m_tool.answer(briefViewToolAnswer(draft));
         int applied = 0;
         ProjectBriefView sheet(makeSession(applied), *m_consent);
@@ -247,18 +295,36 @@ private slots:
         QTRY_VERIFY(risingEffects(sheet).isEmpty() && Screenshots::laidOut(&sheet));
         QVERIFY(!Screenshots::save(&sheet, u"project-brief-"_s + QString::fromLatin1(QTest::currentDataTag()))
                      .isNull());
+        // The review of the draft, scrolled into view.
+        QScrollArea* scroll = sheet.findChild<QScrollArea*>();
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QVERIFY(!Screenshots::save(&sheet,
+                                   u"project-brief-review-"_s + QString::fromLatin1(QTest::currentDataTag()))
+                     .isNull());
     }
 
 private:
-    BriefSession* makeSession(int& applied)
+    BriefSession* makeSession(int& applied, AIParseResult* received = nullptr)
     {
         return new BriefSession(
             *m_consent, *m_bridge, [] { return QStringList(); },
-            [&applied](AIParseResult) -> QCoro::Task<BriefOutcome> {
+            [&applied, received](AIParseResult answer) -> QCoro::Task<BriefOutcome> {
                 ++applied;
-                co_return BriefOutcome{u"Created: 2 projects, 2 tasks."_s, true};
+                if (received)
+                    *received = std::move(answer);
+                co_return BriefOutcome{u"Created: 2 projects, 2 tasks."_s, true, false};
             },
             []() -> QCoro::Task<void> { co_return; });
+    }
+
+    template <typename Widget>
+    static Widget* briefViewNamed(QWidget& sheet, const QString& name)
+    {
+        for (auto* widget : sheet.findChildren<Widget*>()) {
+            if (widget->accessibleName() == name && widget->isVisibleTo(&sheet))
+                return widget;
+        }
+        return nullptr;
     }
 
     static QList<RiseEffect*> risingEffects(QWidget& sheet)

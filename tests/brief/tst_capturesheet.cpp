@@ -21,16 +21,20 @@
 #include "text/RecorderTexts.h"
 #include "text/TextFill.h"
 #include "ui/Card.h"
+#include "ui/QELDropdown.h"
 #include "ui/Tag.h"
 #include "ui/UiTestSupport.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -67,6 +71,16 @@ QLabel* captureSheetLabelNamed(QWidget& sheet, const QString& name)
     for (auto* label : sheet.findChildren<QLabel*>()) {
         if (label->accessibleName() == name && label->isVisibleTo(&sheet))
             return label;
+    }
+    return nullptr;
+}
+
+template <typename Widget>
+Widget* captureSheetNamed(QWidget& sheet, const QString& name)
+{
+    for (auto* widget : sheet.findChildren<Widget*>()) {
+        if (widget->isVisibleTo(&sheet) && widget->accessibleName() == name)
+            return widget;
     }
     return nullptr;
 }
@@ -182,6 +196,94 @@ private slots:
         const std::optional<QString> focus = m_store->view().selectedProjectId();
         QVERIFY(focus.has_value());
         QCOMPARE(m_store->view().sidebarSelection(), ViewState::SidebarSelection::project(focus));
+    }
+
+    // The same notes drafted and created twice: the second review shows the
+    // project and the task that exist and the time logged a moment ago, and
+    // creating it again adds nothing to the server.
+    void aSecondRunShowsWhatExistsAndAddsNothing()
+    {
+        const QString answer = uR"({"intent":"create_projects","projects":[{"name":"Shop","tasks":[)"
+                               uR"({"title":"Homepage hero refactor","minutes":90}]}]})"_s;
+        for (int run = 0; run < 2; ++run) {
+            m_tool.answer(captureSheetToolAnswer(answer));
+            AddItemView sheet(*m_store, makeSession(), makeRecorder(), *m_consent);
+            sheet.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+            openTyping(sheet);
+            type(sheet, u"Log 90 minutes on the homepage hero refactor for the shop."_s);
+            QTest::mouseClick(captureSheetButton(sheet, u"Save with AI"_s), Qt::LeftButton);
+            QTRY_VERIFY(captureSheetButton(sheet, u"Create everything"_s));
+            QTRY_VERIFY(visibleTexts(sheet).contains(u"Homepage hero refactor"_s));
+            const QStringList texts = visibleTexts(sheet);
+            QCOMPARE(texts.count(u"Exists"_s), run == 0 ? 1 : 2); // the project, then the task too
+            QCOMPARE(texts.contains(u"1h 30m logged"_s), run == 1);
+            QCOMPARE(std::any_of(texts.cbegin(), texts.cend(),
+                                 [](const QString& text) { return text.startsWith(u"Logged at "_s); }),
+                     run == 1);
+            QTest::mouseClick(captureSheetButton(sheet, u"Create everything"_s), Qt::LeftButton);
+            if (run == 0) {
+                QTRY_VERIFY_WITH_TIMEOUT(!sheet.isVisible(), 10000);
+                continue;
+            }
+            QTRY_VERIFY(captureSheetLabelNamed(sheet, u"Outcome"_s));
+            QCOMPARE(captureSheetLabelNamed(sheet, u"Outcome"_s)->text(),
+                     u"Nothing new: everything in this draft is there already."_s);
+            QVERIFY(sheet.isVisible());
+        }
+        QCOMPARE(serverNames(u"tasks?select=title"_s), QStringList{u"Homepage hero refactor"_s});
+        const QJsonArray entries = m_http->get(u"time_entries?select=duration_seconds"_s, m_user).rows();
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries.first().toObject().value(u"duration_seconds"_s).toInteger(), 5400);
+    }
+
+    // Every value the creation writes is in the review and can be changed
+    // there: the team a new project goes to, its rate, and the minutes.
+    void theReviewShowsAndChangesWhatIsWritten()
+    {
+        const QJsonObject team =
+            m_http->post(u"teams"_s, m_user, QJsonObject{{u"name"_s, u"Studio"_s}}).row();
+        awaitTask(m_store->sync().refreshAll(*m_session));
+        QCOMPARE(m_store->account().teams().size(), 1);
+        m_tool.answer(captureSheetToolAnswer(
+            uR"({"intent":"create_projects","projects":[{"name":"Klant Bakker","team_name":"studio",)"
+            uR"("hourly_rate":85,"tasks":[{"title":"Audit","minutes":6000}]}]})"_s));
+        AddItemView sheet(*m_store, makeSession(), makeRecorder(), *m_consent);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        openTyping(sheet);
+        type(sheet, u"Notes from the Bakker call."_s);
+        QTest::mouseClick(captureSheetButton(sheet, u"Save with AI"_s), Qt::LeftButton);
+        QTRY_VERIFY(captureSheetNamed<QELDropdown>(sheet, u"Team of Klant Bakker"_s));
+        QCOMPARE(captureSheetNamed<QELDropdown>(sheet, u"Team of Klant Bakker"_s)->currentLabel(),
+                 u"Studio"_s);
+        QCOMPARE(captureSheetNamed<QLineEdit>(sheet, u"Hourly rate of Klant Bakker"_s)->text(), u"85"_s);
+        QLineEdit* minutes = captureSheetNamed<QLineEdit>(sheet, u"Minutes of Audit"_s);
+        QCOMPARE(minutes->text(), u"6000"_s);
+
+        minutes->setFocus();
+        minutes->selectAll();
+        QTest::keyClicks(minutes, u"60"_s);
+        QTest::keyClick(minutes, Qt::Key_Return);
+        QTRY_COMPARE(sheet.session().parsed()->projects->first().tasks->first().minutes, std::optional(60.0));
+        QTRY_VERIFY(captureSheetNamed<QELDropdown>(sheet, u"Team of Klant Bakker"_s));
+        captureSheetNamed<QELDropdown>(sheet, u"Team of Klant Bakker"_s)->chooseOption(0);
+        QTRY_VERIFY(!sheet.session().parsed()->projects->first().team_name);
+
+        QTRY_VERIFY(captureSheetButton(sheet, u"Create everything"_s));
+        QTest::mouseClick(captureSheetButton(sheet, u"Create everything"_s), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!sheet.isVisible(), 10000);
+        const QJsonObject project =
+            m_http->get(u"projects?select=team_id,hourly_rate&name=eq.Klant%20Bakker"_s, m_user)
+                .rows()
+                .first()
+                .toObject();
+        QVERIFY(project.value(u"team_id"_s).isNull());
+        QCOMPARE(project.value(u"hourly_rate"_s).toDouble(), 85.0);
+        QVERIFY(!team.isEmpty());
+        const QJsonArray entries = m_http->get(u"time_entries?select=duration_seconds"_s, m_user).rows();
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries.first().toObject().value(u"duration_seconds"_s).toInteger(), 3600);
     }
 
     // Dictation: the recording is transcribed, nothing is analysed until the
@@ -376,8 +478,8 @@ private slots:
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("creatable");
-        QTest::newRow("task title only") << uR"({"intent":"create_task","task_title":"Draft contract"})"_s
-                                         << u"Task: Draft contract"_s << true;
+        QTest::newRow("task title only")
+            << uR"({"intent":"create_task","task_title":"Draft contract"})"_s << u"Draft contract"_s << true;
         QTest::newRow("nothing")
             << uR"({"intent":"create_task","project_name":"Shop","tasks":[{"title":"X"}]})"_s
             << Loc::text(u"rec.none"_s, u"en"_s) << false;
@@ -458,6 +560,10 @@ private slots:
         QTRY_VERIFY(sheet.session().parsed().has_value());
         QTRY_VERIFY(Screenshots::laidOut(&sheet));
         QVERIFY(!Screenshots::save(&sheet, u"capture-sheet-draft-"_s + tag).isNull());
+        // The review of the draft, scrolled into view.
+        for (QScrollArea* scroll : sheet.findChildren<QScrollArea*>())
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QVERIFY(!Screenshots::save(&sheet, u"capture-sheet-review-"_s + tag).isNull());
         Loc::shared().setLang(u"en"_s);
     }
 

@@ -288,7 +288,7 @@ private slots:
     void ownKeyIsKeptInTheKeyring()
     {
         auto view = openView();
-        QTest::mouseClick(settingsViewNamed<QAbstractButton>(*view, u"Anthropic \u2014 eigen API-key"_s),
+        QTest::mouseClick(settingsViewNamed<QAbstractButton>(*view, u"Anthropic \u2014 own API key"_s),
                           Qt::LeftButton);
         QTRY_VERIFY(settingsViewNamed<QLineEdit>(*view, u"Anthropic API-key"_s));
         QLineEdit* key = settingsViewNamed<QLineEdit>(*view, u"Anthropic API-key"_s);
@@ -305,16 +305,52 @@ private slots:
         m_ai->setProvider(AIProvider::automatic);
     }
 
+    void providerRowsSpeakTheInterfaceLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("titles");
+        QTest::newRow("English") << u"en"_s << QStringList{u"Automatic (recommended)"_s,
+                                                           u"Claude CLI only"_s,
+                                                           u"Vornelo AI only"_s,
+                                                           u"Anthropic \u2014 own API key"_s,
+                                                           u"OpenAI \u2014 own API key"_s,
+                                                           u"Google Gemini \u2014 own API key"_s};
+        QTest::newRow("Dutch") << u"nl"_s << QStringList{u"Automatisch (aanbevolen)"_s,
+                                                         u"Claude CLI alleen"_s,
+                                                         u"Vornelo AI alleen"_s,
+                                                         u"Anthropic \u2014 eigen API-key"_s,
+                                                         u"OpenAI \u2014 eigen API-key"_s,
+                                                         u"Google Gemini \u2014 eigen API-key"_s};
+    }
+
+    void providerRowsSpeakTheInterfaceLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QStringList, titles);
+        settingsViewSetLanguage(language);
+        auto view = openView();
+        QStringList shown;
+        for (const QString& title : titles) {
+            auto* row = settingsViewNamed<QAbstractButton>(*view, title);
+            QVERIFY2(row && row->isVisible(), qPrintable(title));
+            shown.append(row->accessibleDescription());
+        }
+        // The descriptions follow the language too.
+        QVERIFY2(
+            shown.first().startsWith(language == u"en"_s ? u"Claude CLI first"_s : u"Claude CLI eerst"_s),
+            qPrintable(shown.first()));
+    }
+
     void ownKeyNamesTheProviderInUseAtOnce_data()
     {
         QTest::addColumn<QString>("row");
         QTest::addColumn<QString>("field");
         QTest::addColumn<int>("backend");
-        QTest::newRow("Anthropic") << u"Anthropic \u2014 eigen API-key"_s << u"Anthropic API-key"_s
+        QTest::newRow("Anthropic") << u"Anthropic \u2014 own API key"_s << u"Anthropic API-key"_s
                                    << int(AIProviderStore::Backend::anthropic);
-        QTest::newRow("OpenAI") << u"OpenAI \u2014 eigen API-key"_s << u"OpenAI API-key"_s
+        QTest::newRow("OpenAI") << u"OpenAI \u2014 own API key"_s << u"OpenAI API-key"_s
                                 << int(AIProviderStore::Backend::openAI);
-        QTest::newRow("Gemini") << u"Google Gemini \u2014 eigen API-key"_s << u"Google Gemini API-key"_s
+        QTest::newRow("Gemini") << u"Google Gemini \u2014 own API key"_s << u"Google Gemini API-key"_s
                                 << int(AIProviderStore::Backend::gemini);
     }
 

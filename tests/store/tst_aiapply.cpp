@@ -274,28 +274,140 @@ private slots:
         QCOMPARE(entries[0].duration_seconds, 1200);
     }
 
-    void namedTaskOnTheSelectedProjectTakesTheMinutes()
+    // The time of a task that exists goes on it: no second task of that title.
+    void namedTaskThatExistsTakesTheMinutes_data()
     {
+        QTest::addColumn<bool>("inTheSelectedProject");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("the selected project's")
+            << true << u"Created: 90 min logged. Already there: 1 task."_s;
+        QTest::newRow("another project's") << false << u"Created: 90 min logged."_s;
+    }
+
+    void namedTaskThatExistsTakesTheMinutes()
+    {
+        QFETCH(bool, inTheSelectedProject);
+        QFETCH(QString, summary);
         const Project site = StoreFixture::insertProject(m_fx.me(), u"Site"_s);
-        const TaskItem older = StoreFixture::insertTask(m_fx.me(), site.id, u"Write copy"_s);
+        const Project other = StoreFixture::insertProject(m_fx.me(), u"Other"_s);
+        const TaskItem older = StoreFixture::insertTask(m_fx.me(), inTheSelectedProject ? site.id : other.id,
+                                                        u"Homepage hero refactor"_s);
         reload();
         store().view().setSelectedProjectId(site.id);
         followProgress();
         AIParseResult answer;
-        answer.task_title = u" Write copy\n"_s;
-        answer.minutes = 15;
+        answer.intent = u"log_time"_s;
+        answer.task_title = u" homepage hero refactor\n"_s;
+        answer.minutes = 90;
 
         const AIApplyOutcome outcome = apply(answer);
 
-        QCOMPARE(outcome.projectsMatched, 0);
-        QCOMPARE(outcome.tasksCreated, 1);
+        QCOMPARE(outcome.tasksCreated, 0);
+        QCOMPARE(outcome.minutesLogged, 90.0);
         QCOMPARE(outcome.focusProjectId, std::optional(site.id));
-        const QString created = outcome.newTaskIds.value(0);
-        QVERIFY(created != older.id);
-        QCOMPARE(serverRows<TimeEntry>(u"time_entries"_s).value(0).task_id,
-                 created); // a tie: the first in the list
-        QCOMPARE(m_progress, (QStringList{u"Adding task: Write copy"_s, u"(none)"_s}));
-        QCOMPARE(outcome.summary(), u"Created: 1 task, 15 min logged."_s);
+        QCOMPARE(serverRows<TaskItem>(u"tasks"_s).size(), 1);
+        const QList<TimeEntry> entries = serverRows<TimeEntry>(u"time_entries"_s);
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries[0].task_id, older.id);
+        QCOMPARE(entries[0].duration_seconds, 5400);
+        QCOMPARE(outcome.summary(), summary);
+    }
+
+    // A second run of the same answer makes nothing: its projects, tasks and
+    // time are there. A run after one that failed half-way makes only what is
+    // missing.
+    void runningAnAnswerAgainAddsOnlyWhatIsMissing()
+    {
+        const Project website = StoreFixture::insertProject(m_fx.me(), u"Website"_s);
+        reload();
+        AITaskDraft header = draft(u"Header"_s, u"high"_s);
+        header.minutes = 90;
+        AITaskDraft footer = draft(u"Footer"_s);
+        footer.minutes = 30;
+        footer.due_date = u"not a date"_s; // refused: the first run fails half-way
+        AITaskDraft copy = draft(u"Copy"_s);
+        copy.minutes = 45;
+        AIParseResult answer;
+        answer.projects = QList<AIProjectDraft>{projectDraft(u"Website"_s, {header, footer}),
+                                                projectDraft(u"Logo"_s, {copy})};
+
+        const AIApplyOutcome first = apply(answer);
+        QCOMPARE(first.tasksCreated, 2);
+        QCOMPARE(first.minutesLogged, 135.0);
+        QCOMPARE(first.failures, 1);
+        QVERIFY(
+            first.summary().endsWith(u" Not everything could be saved; Create again finishes the rest."_s));
+
+        // The user mends the refused date in the review and creates again.
+        (*answer.projects)[0].tasks->last().due_date.reset();
+        const AIApplyOutcome second = apply(answer);
+        QCOMPARE(second.projectsCreated, 0);
+        QCOMPARE(second.projectsMatched, 2);
+        QCOMPARE(second.tasksCreated, 1);
+        QCOMPARE(second.tasksMatched, 2);
+        QCOMPARE(second.minutesLogged, 30.0);
+        QCOMPARE(second.minutesAlreadyLogged, 135.0);
+        QCOMPARE(second.failures, 0);
+        QCOMPARE(second.summary(),
+                 u"Created: matched existing project, 1 task, 30 min logged. Already there: 2 "
+                 u"tasks, 135 min logged."_s);
+
+        const AIApplyOutcome third = apply(answer);
+        QCOMPARE(third.tasksCreated, 0);
+        QCOMPARE(third.minutesLogged, 0.0);
+        QCOMPARE(third.summary(), u"Nothing new: everything in this draft is there already."_s);
+
+        QCOMPARE(serverRows<Project>(u"projects"_s).size(), 2);
+        QStringList titles;
+        for (const TaskItem& task : serverRows<TaskItem>(u"tasks"_s))
+            titles.append(task.title);
+        titles.sort();
+        QCOMPARE(titles, (QStringList{u"Copy"_s, u"Footer"_s, u"Header"_s}));
+        qint64 seconds = 0;
+        for (const TimeEntry& entry : serverRows<TimeEntry>(u"time_entries"_s))
+            seconds += entry.duration_seconds;
+        QCOMPARE(seconds, qint64(165 * 60));
+        QCOMPARE(tasksOf(website.id).size(), 2);
+    }
+
+    // What the review shows is what the apply writes: the plan names the
+    // projects and tasks that exist, and the time logged on them a moment ago.
+    void thePlanShowsWhatExists()
+    {
+        const Team crew = StoreFixture::insertTeam(m_fx.me(), u"Crew"_s);
+        const Project website = StoreFixture::insertProject(m_fx.me(), u"Website"_s);
+        const TaskItem header = StoreFixture::insertTask(m_fx.me(), website.id, u"Header"_s);
+        reload();
+        AITaskDraft headerDraft = draft(u"header!"_s);
+        headerDraft.minutes = 20;
+        AIProjectDraft alpha = projectDraft(u"Alpha"_s, {draft(u"Plan"_s), draft(u"plan"_s)});
+        alpha.team_name = u"CREW"_s;
+        alpha.hourly_rate = 80;
+        AIParseResult answer;
+        answer.projects = QList<AIProjectDraft>{projectDraft(u"website"_s, {headerDraft}), alpha};
+        QCOMPARE(apply(answer).minutesLogged, 20.0);
+
+        const std::optional<QList<TimeEntry>> recent = awaitTask(AssistantArea::recentEntries(m_fx.auth()));
+        QVERIFY(recent);
+        QCOMPARE(recent->size(), 1);
+        const AIApplyPlan plan = store().assistant().planOf(answer, *recent);
+        QCOMPARE(plan.projects.size(), 2);
+        QCOMPARE(plan.projects[0].existingId, std::optional(website.id));
+        QCOMPARE(plan.projects[0].tasks[0].existingId, std::optional(header.id));
+        QVERIFY(plan.projects[0].tasks[0].loggedAt);
+        QCOMPARE(plan.projects[1].existingId, std::optional(storedProject(u"Alpha"_s).id));
+        QCOMPARE(plan.projects[1].tasks[1].existingId, plan.projects[1].tasks[0].existingId);
+        QVERIFY(!plan.writesAnything());
+
+        // Against an account without these rows: what would be made, with its values.
+        AIApplyPlan::Snapshot empty;
+        empty.teams = {crew};
+        const AIApplyPlan fresh = AIApplyPlan::make(answer, empty, QDateTime::currentDateTimeUtc());
+        QVERIFY(!fresh.projects[1].existingId);
+        QCOMPARE(fresh.projects[1].teamId, std::optional(crew.id));
+        QCOMPARE(fresh.projects[1].hourlyRate, std::optional(80.0));
+        QCOMPARE(fresh.projects[1].tasks[1].sameAs, std::optional<qsizetype>(0));
+        QVERIFY(fresh.writesAnything());
     }
 
     void minutesWithoutATaskAskForOne()

@@ -1,5 +1,6 @@
 #include "support/TestMain.h"
 #include "text/ComposerFormat.h"
+#include "text/DraftReviewTexts.h"
 #include "text/FeatureTexts.h"
 #include "text/Loc.h"
 #include "text/ProviderErrorTexts.h"
@@ -50,6 +51,7 @@ const QHash<QString, FeatureTable>& featureTables()
         {u"timerScreen"_s, {&timerScreenLocales, &timerScreenText}},
         {u"taskScreen"_s, {&taskScreenLocales, &taskScreenText}},
         {u"providerError"_s, {&providerErrorLocales, &providerErrorText}},
+        {u"draftReview"_s, {&draftReviewLocales, &draftReviewText}},
     };
     return tables;
 }
@@ -155,6 +157,7 @@ private slots:
         QTest::newRow("timer screens") << "timerScreen";
         QTest::newRow("task screens") << "taskScreen";
         QTest::newRow("own-key provider errors") << "providerError";
+        QTest::newRow("AI draft review") << "draftReview";
     }
 
     void dutchMatchesEnglish()

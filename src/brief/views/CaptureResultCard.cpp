@@ -1,13 +1,12 @@
 #include "brief/views/CaptureResultCard.h"
 
-#include "brief/CaptureRules.h"
 #include "brief/CaptureSession.h"
 #include "brief/views/CaptureWidgets.h"
+#include "brief/views/DraftReview.h"
 #include "text/Loc.h"
 #include "ui/BusySpinner.h"
 #include "ui/ButtonStyles.h"
 #include "ui/SymbolView.h"
-#include "ui/Tag.h"
 
 #include <QCoro/QCoroTask>
 #include <QHBoxLayout>
@@ -17,50 +16,22 @@
 
 using namespace SymbolLiterals;
 
-namespace {
-
-QWidget* projectBlock(const AIProjectDraft& project)
-{
-    auto* block = new QWidget;
-    block->setAccessibleName(project.name);
-    auto* column = new QVBoxLayout(block);
-    column->setContentsMargins(0, 4, 0, 4);
-    column->setSpacing(4);
-    const QList<AITaskDraft> tasks = project.tasks.value_or(QList<AITaskDraft>());
-    auto* title = new QHBoxLayout;
-    title->setSpacing(6);
-    title->addWidget(new SymbolView("rectangle.stack.fill"_sym, 13, Theme::primary));
-    title->addWidget(
-        CaptureWidgets::plainLabel(project.name, Theme::systemFont(14, QFont::DemiBold), Theme::textPrimary));
-    title->addWidget(CaptureWidgets::countBadge(CaptureRules::taskCountText(tasks.size())));
-    title->addStretch(1);
-    column->addLayout(title);
-    for (const AITaskDraft& task : tasks) {
-        auto* row = new QHBoxLayout;
-        row->setContentsMargins(14, 0, 0, 0);
-        row->setSpacing(6);
-        row->addWidget(new SymbolView("circle"_sym, 7, Theme::textFaint));
-        row->addWidget(
-            CaptureWidgets::plainLabel(task.title, Theme::systemFont(12), Theme::textPrimary, true));
-        if (task.priority)
-            row->addWidget(new Tag(task.priority->toUpper(), Theme::accent));
-        if (task.due_date)
-            row->addWidget(new Tag(*task.due_date, Theme::primary));
-        row->addStretch(1);
-        column->addLayout(row);
-    }
-    return block;
-}
-
-} // namespace
-
 CaptureResultCard::CaptureResultCard(CaptureSession& session, std::function<void()> rerun, QWidget* parent)
     : Card(nullptr, false, parent), m_session(session), m_rerun(std::move(rerun))
 {
     auto* content = new QWidget;
-    m_column = new QVBoxLayout(content);
-    m_column->setContentsMargins(0, 0, 0, 0);
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    m_head = new QVBoxLayout;
+    m_head->setSpacing(10);
+    layout->addLayout(m_head);
+    // The review stays through rebuilds, so that a field being edited keeps the keyboard.
+    m_review = new DraftReview([this](AIParseResult answer) { m_session.editDraft(std::move(answer)); });
+    layout->addWidget(m_review);
+    m_column = new QVBoxLayout;
     m_column->setSpacing(10);
+    layout->addLayout(m_column);
     setContent(content);
     setAccessibleName(Loc::shared().t(QStringLiteral("rec.heard")));
     connect(&m_session, &CaptureSession::parsedChanged, this, &CaptureResultCard::rebuild);
@@ -71,6 +42,7 @@ CaptureResultCard::CaptureResultCard(CaptureSession& session, std::function<void
 
 void CaptureResultCard::rebuild()
 {
+    CaptureWidgets::clear(m_head);
     CaptureWidgets::clear(m_column);
     m_rerunButton = nullptr;
     m_createButton = nullptr;
@@ -93,19 +65,15 @@ void CaptureResultCard::rebuild()
             m_rerun();
     });
     headerRow->addWidget(m_rerunButton);
-    m_column->addWidget(header);
+    m_head->addWidget(header);
 
-    const QList<AIProjectDraft> projects = parsed->projects.value_or(QList<AIProjectDraft>());
-    if (!projects.isEmpty()) {
-        for (const AIProjectDraft& project : projects)
-            m_column->addWidget(projectBlock(project));
-    } else if (parsed->task_title) {
-        m_column->addWidget(CaptureWidgets::plainLabel(QStringLiteral("Task: ") + *parsed->task_title,
-                                                       Theme::systemFont(13), Theme::textPrimary, true));
-    } else {
+    const bool proposes = CaptureSession::proposesWork(*parsed);
+    m_review->setVisible(proposes);
+    if (proposes)
+        m_review->showPlan(*parsed, m_session.plan(), !m_session.analyzing());
+    else
         m_column->addWidget(CaptureWidgets::plainLabel(Loc::shared().t(QStringLiteral("rec.none")),
                                                        Theme::systemFont(12), Theme::danger, true));
-    }
 
     if (const std::optional<CaptureOutcome>& outcome = m_session.outcome()) {
         auto* line = new QWidget;
@@ -113,14 +81,14 @@ void CaptureResultCard::rebuild()
         auto* row = new QHBoxLayout(line);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(6);
-        const ThemeColor& tint = outcome->created ? Theme::success : Theme::danger;
+        const bool success = outcome->created && !outcome->unfinished;
+        const ThemeColor& tint = success ? Theme::success : Theme::danger;
         row->addWidget(new SymbolView(
-            outcome->created ? "checkmark.circle.fill"_sym : "exclamationmark.triangle.fill"_sym, 13, tint));
+            success ? "checkmark.circle.fill"_sym : "exclamationmark.triangle.fill"_sym, 13, tint));
         auto* summary =
             CaptureWidgets::plainLabel(outcome->summary, Theme::systemFont(12, QFont::DemiBold), tint, true);
         summary->setAccessibleName(QStringLiteral("Outcome"));
-        summary->setAccessibleDescription(outcome->created ? QStringLiteral("success")
-                                                           : QStringLiteral("failure"));
+        summary->setAccessibleDescription(success ? QStringLiteral("success") : QStringLiteral("failure"));
         row->addWidget(summary, 1);
         m_column->addWidget(line);
     }
@@ -132,9 +100,10 @@ void CaptureResultCard::rebuild()
     m_createButton = new QPushButton(Loc::shared().t(QStringLiteral("rec.createAll")));
     PrimaryButtonStyle::apply(m_createButton);
     m_createButton->setAccessibleName(m_createButton->text());
-    const AIParseResult answer = *parsed;
-    connect(m_createButton, &QPushButton::clicked, this,
-            [this, answer] { QCoro::connect(m_session.create(answer), this, [] {}); });
+    connect(m_createButton, &QPushButton::clicked, this, [this] {
+        if (const std::optional<AIParseResult>& answer = m_session.parsed())
+            QCoro::connect(m_session.create(*answer), this, [] {});
+    });
     buttons->addWidget(m_createButton);
     m_column->addLayout(buttons);
     followBusy();
@@ -142,6 +111,7 @@ void CaptureResultCard::rebuild()
 
 void CaptureResultCard::followBusy()
 {
+    m_review->setEnabled(!m_session.analyzing());
     if (m_rerunButton)
         m_rerunButton->setEnabled(!m_session.analyzing());
     if (m_createButton)

@@ -3,13 +3,15 @@
 #include "ui/Card.h"
 
 class CaptureSession;
+class DraftReview;
 class QPushButton;
 class QVBoxLayout;
 
-// What the AI heard: the drafted projects with their tasks (or the single
-// task title, or the note that nothing was found), the creation's outcome,
-// "Re-run" and "Create everything". The draft is read-only: the whole answer
-// goes to the session's create(). It hides itself while there is no draft.
+// What the AI heard: the review of the draft (DraftReview: what exists, what
+// is made with which values, where time goes, each changeable), or the note
+// that nothing was found, the creation's outcome, "Re-run" and "Create
+// everything", which creates the draft as reviewed. It hides itself while
+// there is no draft.
 class CaptureResultCard : public Card
 {
     Q_OBJECT
@@ -24,6 +26,8 @@ private:
 
     CaptureSession& m_session;
     std::function<void()> m_rerun;
+    QVBoxLayout* m_head;
+    DraftReview* m_review;
     QVBoxLayout* m_column;
     QPushButton* m_rerunButton = nullptr;
     QPushButton* m_createButton = nullptr;

@@ -5,17 +5,16 @@
 #include "ai/AIConsentStore.h"
 #include "ai/ClaudeBridge.h"
 #include "ai/views/AIOffNotice.h"
-#include "brief/BriefRules.h"
 #include "brief/BriefSession.h"
 #include "brief/StoreBriefSession.h"
 #include "brief/views/ButtonSpinner.h"
+#include "brief/views/DraftReview.h"
 #include "text/Loc.h"
 #include "ui/BrandLoader.h"
 #include "ui/ButtonStyles.h"
 #include "ui/Card.h"
 #include "ui/SheetChrome.h"
 #include "ui/SheetReturnKey.h"
-#include "ui/Tag.h"
 #include "ui/Theme.h"
 #include "ui/ThemeFollower.h"
 #include "ui/ThemedText.h"
@@ -91,41 +90,6 @@ QWidget* sectionLabel(const QString& mark, const QString& text)
     return row;
 }
 
-QWidget* draftProject(const AIProjectDraft& project)
-{
-    auto* block = new QWidget;
-    auto* column = new QVBoxLayout(block);
-    column->setContentsMargins(0, 4, 0, 4);
-    column->setSpacing(6);
-    auto* title = new QHBoxLayout;
-    title->setSpacing(6);
-    title->addWidget(styled(QStringLiteral("▤"), Theme::systemFont(12), Theme::primary));
-    title->addWidget(styled(project.name, Theme::systemFont(14, QFont::Black), Theme::textPrimary));
-    if (project.hourly_rate)
-        title->addWidget(new Tag(BriefRules::rateTag(*project.hourly_rate), Theme::success));
-    title->addStretch(1);
-    column->addLayout(title);
-    if (project.description)
-        column->addWidget(styled(*project.description, Theme::systemFont(11), Theme::textMuted, true));
-    for (const AITaskDraft& task : project.tasks.value_or(QList<AITaskDraft>())) {
-        auto* row = new QHBoxLayout;
-        row->setContentsMargins(4, 0, 0, 0);
-        row->setSpacing(7);
-        row->addWidget(styled(QStringLiteral("○"), Theme::systemFont(6), Theme::textFaint));
-        row->addWidget(styled(task.title, Theme::systemFont(12), Theme::textPrimary));
-        if (task.priority)
-            row->addWidget(new Tag(task.priority->toUpper(), Theme::accent));
-        if (task.due_date)
-            row->addWidget(new Tag(*task.due_date, Theme::primary));
-        if (task.minutes)
-            row->addWidget(new Tag(BriefRules::minutesTag(*task.minutes), Theme::textMuted));
-        row->addStretch(1);
-        column->addLayout(row);
-    }
-    block->setAccessibleName(project.name);
-    return block;
-}
-
 } // namespace
 
 ProjectBriefView::ProjectBriefView(AppStore& store, AuthStore& auth, QWidget* parent)
@@ -178,9 +142,18 @@ ProjectBriefView::ProjectBriefView(BriefSession* session, AIConsentStore& consen
     cards->addWidget(buildInputCard());
     cards->addWidget(m_loader = new BrandLoader(QStringLiteral("Drafting your project…")));
     auto* draft = new QWidget;
-    m_draftColumn = new QVBoxLayout(draft);
-    m_draftColumn->setContentsMargins(0, 0, 0, 0);
+    auto* draftLayout = new QVBoxLayout(draft);
+    draftLayout->setContentsMargins(0, 0, 0, 0);
+    draftLayout->setSpacing(10);
+    m_draftHead = new QVBoxLayout;
+    m_draftHead->setSpacing(10);
+    draftLayout->addLayout(m_draftHead);
+    // The review stays through redraws, so that a field being edited keeps the keyboard.
+    m_review = new DraftReview([this](AIParseResult answer) { m_session->editDraft(std::move(answer)); });
+    draftLayout->addWidget(m_review);
+    m_draftColumn = new QVBoxLayout;
     m_draftColumn->setSpacing(10);
+    draftLayout->addLayout(m_draftColumn);
     cards->addWidget(m_draftCard = new Card(draft));
     m_error = styled(QString(), Theme::systemFont(12), Theme::danger, true);
     m_error->setAccessibleName(QStringLiteral("Error"));
@@ -264,6 +237,7 @@ void ProjectBriefView::redraw()
     m_loader->setVisible(working && !drafted);
     m_error->setVisible(m_session->lastError().has_value());
     m_error->setText(QStringLiteral("⚠ ") + m_session->lastError().value_or(QString()));
+    m_review->setEnabled(!working);
     if (m_createButton) {
         m_createButton->setEnabled(m_session->canCreate());
         m_createSpinner->setSpinning(working);
@@ -273,37 +247,34 @@ void ProjectBriefView::redraw()
 void ProjectBriefView::redrawDraft()
 {
     // Later: the create button may be the one whose click got us here.
-    while (QLayoutItem* item = m_draftColumn->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
+    for (QVBoxLayout* layout : {m_draftHead, m_draftColumn}) {
+        while (QLayoutItem* item = layout->takeAt(0)) {
+            if (QWidget* widget = item->widget()) {
+                widget->hide();
+                widget->deleteLater();
+            }
+            delete item;
         }
-        delete item;
     }
     m_createButton = nullptr;
     m_createSpinner = nullptr;
     const auto& parsed = m_session->parsed();
     m_draftCard->setVisible(parsed.has_value());
+    const bool hasProjects = parsed && parsed->projects && !parsed->projects->isEmpty();
+    m_review->setVisible(hasProjects);
     if (parsed) {
-        m_draftColumn->addWidget(sectionLabel(QStringLiteral("✦"), QStringLiteral("AI DRAFT")));
-        const QList<AIProjectDraft> projects = parsed->projects.value_or(QList<AIProjectDraft>());
-        if (projects.isEmpty())
-            m_draftColumn->addWidget(styled(
+        m_draftHead->addWidget(sectionLabel(QStringLiteral("✦"), QStringLiteral("AI DRAFT")));
+        if (!hasProjects)
+            m_draftHead->addWidget(styled(
                 QStringLiteral("The AI didn't produce a project structure. Add more context and try again."),
                 Theme::systemFont(12), Theme::danger, true));
-        for (qsizetype i = 0; i < projects.size(); ++i) {
-            if (i > 0) {
-                auto* line = new QFrame;
-                line->setFrameShape(QFrame::HLine);
-                m_draftColumn->addWidget(line);
-            }
-            m_draftColumn->addWidget(draftProject(projects[i]));
-        }
+        else
+            m_review->showPlan(*parsed, m_session->plan(), !m_session->working());
         if (const auto& outcome = m_session->outcome()) {
-            auto* summary =
-                styled((outcome->created ? QStringLiteral("✔ ") : QStringLiteral("⚠ ")) + outcome->summary,
-                       Theme::systemFont(12, QFont::DemiBold),
-                       outcome->created ? Theme::success : Theme::danger, true);
+            const bool success = outcome->created && !outcome->unfinished;
+            auto* summary = styled((success ? QStringLiteral("✔ ") : QStringLiteral("⚠ ")) + outcome->summary,
+                                   Theme::systemFont(12, QFont::DemiBold),
+                                   success ? Theme::success : Theme::danger, true);
             summary->setAccessibleName(QStringLiteral("Outcome"));
             m_draftColumn->addWidget(summary);
         }

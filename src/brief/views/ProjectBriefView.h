@@ -8,6 +8,7 @@ class AuthStore;
 class BriefSession;
 class BrandLoader;
 class ButtonSpinner;
+class DraftReview;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -15,8 +16,9 @@ class QVBoxLayout;
 class QWidget;
 
 // The sheet in which pasted client notes become drafted projects with their
-// tasks: the text, the AI's read-only draft and one button that creates it
-// all. It closes itself a second after a creation that made something. Its
+// tasks: the text, the review of the AI's draft (what exists, what is made
+// with which values, where time goes, each changeable) and one button that
+// creates it as reviewed. It closes itself a second after a creation that made something. Its
 // hero and cards rise in over a warm gradient and the moving backdrop.
 class ProjectBriefView : public QDialog
 {
@@ -56,6 +58,8 @@ private:
     ButtonSpinner* m_draftSpinner = nullptr;
     BrandLoader* m_loader = nullptr;
     QWidget* m_draftCard = nullptr;
+    QVBoxLayout* m_draftHead = nullptr;
+    DraftReview* m_review = nullptr;
     QVBoxLayout* m_draftColumn = nullptr;
     QPushButton* m_createButton = nullptr;
     ButtonSpinner* m_createSpinner = nullptr;

@@ -217,7 +217,7 @@ struct KeychainCall
     Kind kind = Kind::get;
     QString name;
     QString value;
-    std::shared_ptr<QPromise<std::optional<QString>>> reader;
+    std::shared_ptr<QPromise<Read>> reader;
     std::vector<std::shared_ptr<QPromise<WriteOutcome>>> writers;
 };
 
@@ -320,17 +320,17 @@ private:
     Cancellable m_cancellable{g_cancellable_new(), &g_object_unref};
 };
 
-std::optional<QString> getNow(const QString& name, GCancellable* cancellable, Failure& failure)
+Read getNow(const QString& name, GCancellable* cancellable, Failure& failure)
 {
     const QByteArray account = name.toUtf8();
     SecretValue* secret = secret_password_lookup_binary_sync(
         schema(), cancellable, failure.out(), "service", service, "account", account.constData(), nullptr);
     if (failure) {
         qCWarning(lcKeychain).noquote() << "Keychain get failed:" << failure.message() << "for" << name;
-        return std::nullopt;
+        return Read{std::nullopt, true};
     }
     if (!secret)
-        return std::nullopt;
+        return Read{};
 
     gsize length = 0;
     const gchar* data = secret_value_get(secret, &length);
@@ -342,9 +342,9 @@ std::optional<QString> getNow(const QString& name, GCancellable* cancellable, Fa
     QString text = utf8.decode(bytes);
     if (utf8.hasError()) {
         qCWarning(lcKeychain).noquote() << "Keychain item is not UTF-8 text:" << name;
-        return std::nullopt;
+        return Read{std::nullopt, true};
     }
-    return text;
+    return Read{std::move(text), false};
 }
 
 bool setNow(const QString& name, const QString& value, GCancellable* cancellable, Failure& failure)
@@ -409,11 +409,10 @@ void carryOut(KeychainCall& call, KeychainCalls& calls, KeyringLock& keyring)
         if (!open)
             reportNotOpen(call, failure);
         if (call.kind == KeychainCall::Kind::get) {
-            std::optional<QString> text =
-                open ? getNow(call.name, calls.cancellable(), failure) : std::nullopt;
+            Read read = open ? getNow(call.name, calls.cancellable(), failure) : Read{std::nullopt, true};
             if (askAgain(failure, calls, call.name))
                 continue;
-            call.reader->addResult(std::move(text));
+            call.reader->addResult(std::move(read));
             call.reader->finish();
             return;
         }
@@ -498,13 +497,19 @@ QFuture<WriteOutcome> queueWrite(KeychainCall::Kind kind, QString name, QString 
 
 } // namespace
 
-QCoro::Task<std::optional<QString>> get(QString name)
+QCoro::Task<Read> read(QString name)
 {
-    auto reader = std::make_shared<QPromise<std::optional<QString>>>();
-    const QFuture<std::optional<QString>> read = reader->future();
+    auto reader = std::make_shared<QPromise<Read>>();
+    const QFuture<Read> answer = reader->future();
     reader->start();
     keychainThread().add(KeychainCall{KeychainCall::Kind::get, std::move(name), QString(), reader, {}});
-    co_return co_await read;
+    co_return co_await answer;
+}
+
+QCoro::Task<std::optional<QString>> get(QString name)
+{
+    const Read answer = co_await read(std::move(name));
+    co_return answer.text;
 }
 
 QCoro::Task<bool> set(QString name, QString value)

@@ -34,6 +34,18 @@ namespace Keychain {
 // service cannot be reached, or the stored bytes are not UTF-8.
 QCoro::Task<std::optional<QString>> get(QString name);
 
+// A read that tells an item that is not there from one that could not be read.
+struct Read
+{
+    // The stored text; none when there is no such item or it could not be read.
+    std::optional<QString> text;
+    // The keyring could not be asked (no Secret Service, its unlock declined,
+    // the lookup failed) or the stored bytes are not UTF-8: an item may be
+    // there all the same.
+    bool unreadable = false;
+};
+QCoro::Task<Read> read(QString name);
+
 // Stores `value` under `name`, replacing the stored value in place, so a
 // failed write leaves the previous value as it was. An empty text is stored
 // as such. False, with a log line naming the item and the cause, when the

@@ -262,6 +262,7 @@ void AIProviderCard::redraw()
         column->addLayout(m_summaryColumn);
         redrawSummary();
         m_keyField = nullptr;
+        m_keyUnreadable = nullptr;
         column->addWidget(providerRows());
         column->addWidget(detailPanel());
         return content;
@@ -279,6 +280,13 @@ void AIProviderCard::followKey()
     // A key read from the keyring after the card was drawn.
     if (m_keyField && m_keyField->text() != shownProviderKey())
         m_keyField->setText(shownProviderKey());
+    if (m_keyUnreadable)
+        m_keyUnreadable->setVisible(chosenKeyUnreadable());
+}
+
+bool AIProviderCard::chosenKeyUnreadable() const
+{
+    return m_ai.chosenKeyState() == AIProviderStore::KeyState::unreadable;
 }
 
 QString AIProviderCard::shownProviderKey() const
@@ -504,6 +512,23 @@ QWidget* AIProviderCard::cloudPanel()
     return panel;
 }
 
+QWidget* AIProviderCard::unreadableKeyNote()
+{
+    auto* note = new QWidget;
+    auto* row = new QHBoxLayout(note);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    row->addWidget(new SymbolView("exclamationmark.triangle.fill"_sym, 11, Theme::danger), 0, Qt::AlignTop);
+    const QString text = s(u"keyUnreadable"_s);
+    row->addWidget(label(text, Theme::systemFont(10.5, QFont::DemiBold), Theme::textPrimary, true), 1);
+    note->setAccessibleName(text);
+    // Hidden before it has a parent: shown then, it would open as a window of its own.
+    if (!chosenKeyUnreadable())
+        note->hide();
+    m_keyUnreadable = note;
+    return note;
+}
+
 QWidget* AIProviderCard::keyPanel(int provider)
 {
     const auto chosen = AIProvider(provider);
@@ -564,6 +589,7 @@ QWidget* AIProviderCard::keyPanel(int provider)
             m_ai.setGeminiKey(text);
     });
     column->addWidget(field);
+    column->addWidget(unreadableKeyNote());
 
     auto* modelRow = new QHBoxLayout;
     modelRow->setSpacing(8);

@@ -29,7 +29,8 @@ private:
 
 // The AI provider card: the backend that serves requests now, the six
 // choices, and the panel of the chosen one (the `claude` tool's status and
-// path, the cloud service, or an own key kept in the keyring with its model).
+// path, the cloud service, or an own key kept in the keyring with its model,
+// and a word when the keyring would not give that key).
 // Every change is stored at once by the provider store.
 class AIProviderCard : public QWidget
 {
@@ -47,12 +48,17 @@ private:
     void followKey();
     // The key of the chosen own-key provider; empty for the other choices.
     QString shownProviderKey() const;
+    // The keyring could not be asked for the chosen own-key provider's key
+    // (locked, its unlock declined, none running), and none was typed since.
+    bool chosenKeyUnreadable() const;
     QWidget* summary();
     QWidget* providerRows();
     QWidget* detailPanel();
     QWidget* cliPanel();
     QWidget* cloudPanel();
     QWidget* keyPanel(int provider);
+    // The own-key panel's word on a stored key that could not be read.
+    QWidget* unreadableKeyNote();
     void pickCustomCLIPath();
     QCoro::Task<void> detectVersion();
 
@@ -63,6 +69,8 @@ private:
     QWidget* m_summary = nullptr;
     // The key field of the own-key panel, while one is shown.
     QPointer<QLineEdit> m_keyField;
+    // Its word that the stored key could not be read, shown while that holds.
+    QPointer<QWidget> m_keyUnreadable;
     std::optional<QString> m_detectedVersion;
     bool m_detecting = false;
 };

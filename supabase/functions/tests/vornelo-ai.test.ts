@@ -181,6 +181,70 @@ Deno.test("an unreachable provider is a 502", async () => {
   }
 });
 
+// A provider on a bare socket that sends the head and part of the body its
+// head announces, then hangs up.
+function providerThatHangsUp(head: string, part: string): { url: string; close: () => void } {
+  const listener = Deno.listen({ hostname: "127.0.0.1", port: 0 });
+  (async () => {
+    for await (const connection of listener) {
+      const reader = connection.readable.getReader();
+      let text = "";
+      // The request's head and its JSON body, which ends the request here.
+      while (!text.includes("\r\n\r\n") || !text.trimEnd().endsWith("}")) {
+        const read = await reader.read();
+        if (read.done) {
+          break;
+        }
+        text += new TextDecoder().decode(read.value);
+      }
+      reader.releaseLock();
+      const writer = connection.writable.getWriter();
+      await writer.write(new TextEncoder().encode(head + part));
+      await writer.close().catch(() => {});
+    }
+  })().catch(() => {});
+  return {
+    url: `http://127.0.0.1:${(listener.addr as Deno.NetAddr).port}`,
+    close: () => listener.close(),
+  };
+}
+
+Deno.test("a provider's answer that breaks off mid-body is a 502 of the relay, not the part as it came", async () => {
+  const part = '{"id":"msg_5","type":"message","content":[{"type":"text","text":"A long answer that stops here';
+  const cuts: [string, string, string][] = [
+    [
+      "fewer bytes than announced",
+      `HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: ${part.length + 4000}\r\n\r\n`,
+      part,
+    ],
+    [
+      "chunks without their end",
+      "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n",
+      `${part.length.toString(16)}\r\n${part}\r\n`,
+    ],
+    [
+      "an error answer cut short",
+      `HTTP/1.1 500 Internal Server Error\r\nContent-Type: application/json\r\nContent-Length: 400\r\n\r\n`,
+      '{"type":"error","error":{"type":"api_error",',
+    ],
+  ];
+  for (const [name, head, sent] of cuts) {
+    const fake = backend(() => Response.json({}));
+    const provider = providerThatHangsUp(head, sent);
+    try {
+      const settings = settingsFor(fake.url);
+      const relay = aiRelay((setting) => setting === "AI_UPSTREAM" ? `${provider.url}/v1/messages` : settings(setting));
+      assertEquals(await answerOf(await relay(request(messages))), {
+        status: 502,
+        body: { code: "server", message: "The AI service's answer broke off" },
+      }, name);
+    } finally {
+      provider.close();
+      await fake.close();
+    }
+  }
+});
+
 Deno.test("only what the application sends is served and forwarded", async () => {
   const refused: [string, unknown, number][] = [
     ["a model the application does not offer", { ...messages, model: "claude-expensive-9" }, 400],

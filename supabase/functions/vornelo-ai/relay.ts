@@ -5,7 +5,8 @@
 // sends, a user runs a few calls at once, and each user's calls of a day (UTC)
 // are held to an allowance counted in the database (AI_REQUESTS_PER_DAY calls
 // and AI_TOKENS_PER_DAY tokens asked as max_tokens), shared by every instance.
-// The provider's answer comes back as it is, errors of the model included.
+// The provider's answer comes back as it is, errors of the model included;
+// one that broke off before its end is a 502 of the relay.
 // A call is answered within AI_DEADLINE_MS, before the platform cuts a
 // function that has not answered (at about 150 s). An instance holds a bounded
 // amount of bodies at once, whoever sends them; a call past it is refused as
@@ -72,8 +73,9 @@ function unavailable(status: number, message: string): Response {
 }
 
 // The provider's answer as the application should see it. A refusal of the
-// service's own key is the service's fault, not the caller's session.
-async function relayed(answer: Response): Promise<Response> {
+// service's own key is the service's fault, not the caller's session. An
+// answer whose body broke off is no answer, whatever its status line said.
+async function relayed(answer: Response, deadline: AbortSignal): Promise<Response> {
   if (answer.status === 401 || answer.status === 403 || (answer.status >= 300 && answer.status < 400)) {
     console.error(`the AI provider refused the service's request with status ${answer.status}`);
     await answer.body?.cancel();
@@ -84,7 +86,17 @@ async function relayed(answer: Response): Promise<Response> {
   if (retryAfter !== null) {
     headers.set("Retry-After", retryAfter);
   }
-  return new Response(await answer.arrayBuffer(), { status: answer.status, headers });
+  let body: ArrayBuffer;
+  try {
+    body = await answer.arrayBuffer();
+  } catch (error) {
+    if (deadline.aborted) {
+      throw error;
+    }
+    console.error("the AI provider's answer broke off:", error);
+    return unavailable(502, "The AI service's answer broke off");
+  }
+  return new Response(body, { status: answer.status, headers });
 }
 
 function deadlineMs(settings: Settings): number {
@@ -257,5 +269,5 @@ async function forward(
     console.error("the AI provider cannot be reached:", error);
     return unavailable(502, "The AI service cannot be reached");
   }
-  return await relayed(answer);
+  return await relayed(answer, deadline);
 }

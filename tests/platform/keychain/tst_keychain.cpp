@@ -102,6 +102,10 @@ private Q_SLOTS:
     void missingItemIsNone()
     {
         QCOMPARE(QCoro::waitFor(Keychain::get(prefix + u"never-stored"_s)), std::nullopt);
+        // Not there, which is not the same as not readable.
+        const Keychain::Read read = QCoro::waitFor(Keychain::read(prefix + u"never-stored"_s));
+        QCOMPARE(read.text, std::nullopt);
+        QVERIFY(!read.unreadable);
     }
 
     void storesAndReadsBack_data()
@@ -248,6 +252,10 @@ private Q_SLOTS:
         QTest::failOnWarning(QRegularExpression(u".*"_s));
         QCOMPARE(QCoro::waitFor(Keychain::remove(prefix + u"never-stored"_s)), Keychain::Removal::removed);
         QCOMPARE(QCoro::waitFor(Keychain::get(prefix + u"never-stored"_s)), std::nullopt);
+        // Not there, which is not the same as not readable.
+        const Keychain::Read read = QCoro::waitFor(Keychain::read(prefix + u"never-stored"_s));
+        QCOMPARE(read.text, std::nullopt);
+        QVERIFY(!read.unreadable);
     }
 };
 

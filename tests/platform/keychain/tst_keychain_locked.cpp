@@ -37,6 +37,8 @@ private Q_SLOTS:
 
         for (int round = 0; round < 3; ++round) {
             QCOMPARE(QCoro::waitFor(Keychain::get(keychainLockedItem)), std::nullopt);
+            // The item is there, but could not be read: a reader can tell.
+            QVERIFY(QCoro::waitFor(Keychain::read(keychainLockedItem)).unreadable);
             QVERIFY(!QCoro::waitFor(Keychain::set(keychainLockedItem, u"changed"_s)));
             QCOMPARE(QCoro::waitFor(Keychain::remove(keychainLockedItem)), Keychain::Removal::failed);
         }

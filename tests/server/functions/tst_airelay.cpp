@@ -264,6 +264,12 @@ void AiRelayTest::upstreamAnswersComeBack_data()
                QByteArray::number(badKey.size()) + "\r\n\r\n" + badKey
         << 502 << QByteArray() << QByteArray();
     QTest::newRow("upstream hangs up") << QByteArray() << 502 << QByteArray() << QByteArray();
+    const QByteArray answer =
+        R"({"id":"msg_5","type":"message","content":[{"type":"text","text":"A long answer that stops here)";
+    QTest::newRow("answer cut mid-body")
+        << "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+               QByteArray::number(answer.size() + 4000) + "\r\n\r\n" + answer
+        << 502 << QByteArray() << QByteArray();
 }
 
 void AiRelayTest::upstreamAnswersComeBack()
