@@ -25,7 +25,7 @@ QueryItem billingAreaItem(const char* name, const QString& value)
 QueryItems billedEntriesQuery()
 {
     return {billingAreaItem("select",
-                            QStringLiteral("id,time_entry_id,invoice:invoices(status),"
+                            QStringLiteral("id,time_entry_id,invoice_id,invoice:invoices(status),"
                                            "entry:time_entries(task_id,task:tasks(project_id,billing))")),
             billingAreaItem("order", QStringLiteral("id.asc"))};
 }
@@ -33,13 +33,13 @@ QueryItems billedEntriesQuery()
 QueryItems billedLinesQuery()
 {
     return {
-        billingAreaItem("select", QStringLiteral("id,task_id,pool_project_id,task:tasks(project_id,billing),"
-                                                 "invoice:invoices(status)")),
+        billingAreaItem("select", QStringLiteral("id,invoice_id,task_id,pool_project_id,one_offs,"
+                                                 "task:tasks(project_id,billing),invoice:invoices(status)")),
         billingAreaItem("or", QStringLiteral("(task_id.not.is.null,pool_project_id.not.is.null)")),
         billingAreaItem("order", QStringLiteral("id.asc"))};
 }
 
-// The lines read of a backend without the pool column.
+// The lines read of a backend without the pool column (and the one-off flags after it).
 QueryItems billedTaskLinesQuery()
 {
     return {

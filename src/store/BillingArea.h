@@ -66,8 +66,8 @@ public:
     // (unless it holds them already), and the entries taken from it (those it
     // lacks are read by id).
     QCoro::Task<void> loadUnbilledEntries(AuthStore& auth, std::optional<HeldEntries> held = std::nullopt);
-    // Billed task and pool lines; read again without the pool column on an
-    // older backend. Throws what the backend client throws.
+    // Billed task and pool lines; read again without the pool column and the
+    // one-off flags on an older backend. Throws what the backend client throws.
     static QCoro::Task<QList<BilledLineRow>> loadBilledLines(QString token, qint64 pageSize);
 
     // Asks the main window to open the invoice composer, proposing the

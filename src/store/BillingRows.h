@@ -13,7 +13,9 @@
 // What was billed before, as the backend's bookkeeping rows give it, and the
 // picture the store draws from them.
 
-// Tasks and pool projects already billed on invoices that are not void.
+// Tasks and pool projects whose one-off parts are already billed on
+// invoices that are not void: work billed again as a follow-up bills its
+// time alone. Of invoices saved before lines said so, any line counts.
 struct PriorBilling
 {
     QSet<QString> tasks;
@@ -51,6 +53,7 @@ struct BilledEntryRow
     };
     static constexpr const char* recordName = "BilledEntryRow";
     QString time_entry_id;
+    std::optional<QString> invoice_id;
     std::optional<BilledInvoiceStub> invoice;
     std::optional<Entry> entry;
     static BilledEntryRow fromJson(const QJsonValue& json);
@@ -69,8 +72,12 @@ struct EntryKeyRow
 struct BilledLineRow
 {
     static constexpr const char* recordName = "BilledLineRow";
+    std::optional<QString> invoice_id;
     std::optional<QString> task_id;
     std::optional<QString> pool_project_id;
+    // Whether the invoice bills the one-off parts of the line's unit; none
+    // on lines saved before that was kept, and on travel lines.
+    std::optional<bool> one_offs;
     std::optional<BilledTaskStub> task;
     std::optional<BilledInvoiceStub> invoice;
     static BilledLineRow fromJson(const QJsonValue& json);
@@ -79,7 +86,7 @@ struct BilledLineRow
 struct BillingState
 {
     QSet<QString> reserved; // every billed time entry, void invoices included
-    PriorBilling prior;     // only what non-void invoices bill
+    PriorBilling prior;     // only what non-void invoices bill whole
 };
 
 BillingState billingState(const QList<BilledEntryRow>& entries, const QList<BilledLineRow>& lines);

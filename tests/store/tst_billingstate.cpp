@@ -84,6 +84,35 @@ void BillingStateTest::billingState_data()
                R"([{"task_id":"t1","task":{"project_id":"p1","billing":{"model":"hourly","unit_price":80}},
                          "invoice":{"status":"sent"}}])")
         << QStringList{} << ids("t1") << QStringList{};
+    // A follow-up bills time alone: its lines and time entries leave its units
+    // as they were, so that voiding the invoice that billed them whole makes
+    // their one-off parts due again. Lines saved before that was kept count.
+    QTest::newRow("follow-up lines and their entries count nothing")
+        << QByteArray(R"([{"time_entry_id":"e1","invoice_id":"i2","invoice":{"status":"sent"},
+                         "entry":{"task_id":"t1","task":{"project_id":"p1"}}}])")
+        << QByteArray(R"([{"invoice_id":"i2","task_id":"t1","pool_project_id":"p1","one_offs":false,
+                         "task":{"project_id":"p1"},"invoice":{"status":"sent"}},
+                        {"invoice_id":"i2","task_id":"t2","one_offs":true,
+                         "task":{"project_id":"p2","billing":{"model":"fixed"}},"invoice":{"status":"sent"}}])")
+        << ids("e1") << ids("t2") << QStringList{};
+    QTest::newRow("lines that bill their unit whole count")
+        << none << QByteArray(R"([{"invoice_id":"i1","task_id":"t1","pool_project_id":"p1","one_offs":true,
+                         "task":{"project_id":"p1"},"invoice":{"status":"paid"}}])")
+        << QStringList{} << ids("t1") << ids("p1");
+    QTest::newRow("the whole unit on a void invoice and its follow-up on a valid one")
+        << QByteArray(R"([{"time_entry_id":"e2","invoice_id":"i2","invoice":{"status":"sent"},
+                         "entry":{"task_id":"t1","task":{"project_id":"p1"}}}])")
+        << QByteArray(R"([{"invoice_id":"i1","task_id":"t1","pool_project_id":"p1","one_offs":true,
+                         "task":{"project_id":"p1"},"invoice":{"status":"void"}},
+                        {"invoice_id":"i2","task_id":"t1","pool_project_id":"p1","one_offs":false,
+                         "task":{"project_id":"p1"},"invoice":{"status":"sent"}}])")
+        << ids("e2") << QStringList{} << QStringList{};
+    QTest::newRow("entries of an invoice saved before the lines told")
+        << QByteArray(R"([{"time_entry_id":"e1","invoice_id":"i3","invoice":{"status":"sent"},
+                         "entry":{"task_id":"t1","task":{"project_id":"p1"}}}])")
+        << QByteArray(R"([{"invoice_id":"i3","task_id":"t3","task":{"project_id":"p3"},
+                         "invoice":{"status":"sent"}}])")
+        << ids("e1") << ids("t1 t3") << ids("p1 p3");
     const char* poolBillings[] = {
         R"({"model":"weekly"})", R"({"model":3})", "{}", "null", "[]", R"("hourly")"};
     for (const char* billing : poolBillings) {
