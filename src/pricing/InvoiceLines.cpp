@@ -341,7 +341,7 @@ QList<ComposerTask> composerTasks(const QList<TimeEntry>& entries, const QHash<Q
             continue;
         if (window) {
             const std::optional<QDateTime> ended = isoDate(entry.ended_at);
-            if (!ended || *ended < window->from || *ended > window->to)
+            if (!ended || !window->contains(*ended))
                 continue;
         }
         // An entry listed twice is billed once.

@@ -575,6 +575,67 @@ private slots:
         QVERIFY(december.built.units.first().followUp);
     }
 
+    // Periods meet without a gap: work and trips that end in the last part of
+    // a month's last second are billed with that month, those that end at the
+    // next month's first moment with the next.
+    void periodsMeetWithoutAGap_data()
+    {
+        QTest::addColumn<QDateTime>("end");
+        QTest::addColumn<bool>("inNovember");
+        QTest::newRow("last whole second") << composerLocal(2026, 11, 30, 23, 59, 59) << true;
+        QTest::newRow("last part of the last second")
+            << composerLocal(2026, 11, 30, 23, 59, 59).addMSecs(600) << true;
+        QTest::newRow("first moment of December") << composerLocal(2026, 12, 1) << false;
+    }
+
+    void periodsMeetWithoutAGap()
+    {
+        QFETCH(QDateTime, end);
+        QFETCH(bool, inNovember);
+        TestClock clock(ComposerSeed::now());
+        const QJsonObject travel{{u"mode"_s, u"per_km"_s}, {u"rate"_s, 0.5}};
+        const Project site = StoreFixture::insertProject(
+            m_fx.me(), u"Site"_s,
+            {{u"billing"_s,
+              QJsonObject{{u"model"_s, u"hourly"_s}, {u"unit_price"_s, 100}, {u"travel"_s, travel}}}});
+        const TaskItem work = StoreFixture::insertTask(m_fx.me(), site.id, u"Work"_s);
+        const QString endText = end.toUTC().toString(Qt::ISODateWithMs);
+        const QString startText = end.addSecs(-3600).toUTC().toString(Qt::ISODateWithMs);
+        StoreFixture::insertRow<AnyRow>(m_fx.me(), u"time_entries"_s,
+                                        QJsonObject{{u"task_id"_s, work.id},
+                                                    {u"project_id"_s, site.id},
+                                                    {u"started_at"_s, startText},
+                                                    {u"ended_at"_s, endText},
+                                                    {u"duration_seconds"_s, 3600}});
+        TripInsert trip;
+        trip.project_id = site.id;
+        trip.started_at = startText;
+        trip.ended_at = endText;
+        trip.distance_m = 10000;
+        trip.mode = u"car"_s;
+        trip.source = u"manual"_s;
+        trip.kind = u"business"_s;
+        trip.billable = true;
+        StoreFixture::insertRow<Trip>(m_fx.me(), u"trips"_s, trip.toJson());
+        ComposerState state(m_fx.store(), m_fx.auth());
+        awaitTask(state.startUp());
+
+        // One hour at 100 and 10 km at 0.50, in exactly one of the two months.
+        for (const int offset : {-1, 0}) {
+            const std::optional<ComposerPeriod::Period> month = ComposerPeriod::month(clock.now(), offset);
+            state.edit([&](ComposerFields& f) {
+                f.from = month->from;
+                f.to = month->to;
+            });
+            const bool billedHere = inNovember == (offset == -1);
+            const Composition::Result composition = state.composition();
+            QCOMPARE(composition.subtotal(), billedHere ? 105.0 : 0.0);
+            QCOMPARE(composition.tripIds().size(), billedHere ? 1 : 0);
+            QCOMPARE(Composition::emptyFigures(m_fx.store(), state.choices()).openEntries,
+                     billedHere ? 1 : 0);
+        }
+    }
+
     void periodPresets_data()
     {
         QTest::addColumn<QDateTime>("now");
@@ -614,10 +675,10 @@ private slots:
 
     void periodCoversWholeDaysInEitherOrder()
     {
-        const ComposerPeriod::Period window =
+        const Earnings::TimeWindow window =
             ComposerPeriod::wholeDays(composerLocal(2026, 3, 12, 16, 30), composerLocal(2026, 3, 10, 9, 0));
         QCOMPARE(window.from, composerLocal(2026, 3, 10));
-        QCOMPARE(window.to, composerLocal(2026, 3, 12, 23, 59, 59));
+        QCOMPARE(window.until, composerLocal(2026, 3, 13));
         // The count is signed: the dates are not put in order first.
         QCOMPARE(ComposerPeriod::dayCount(composerLocal(2026, 3, 10, 9, 0), composerLocal(2026, 3, 5, 9, 0)),
                  -4);
