@@ -441,6 +441,9 @@ constexpr TextEntry englishTexts[] = {
     // A launch while the open Vornelo does not answer.
     {u"instance.notAnswered", u"Vornelo is already open but does not answer. Wait a moment and open it "
                               u"again; if it still does not answer, end the other Vornelo first."},
+    // The billing editor's VAT choice that follows the invoice's design.
+    {u"billing.vatDesign", u"Design"},
+    {u"billing.vatFromDesignNone", u"Follows the invoice design, which names no VAT rate yet"},
 };
 
 constexpr TextEntry dutchTexts[] = {
@@ -889,6 +892,9 @@ constexpr TextEntry dutchTexts[] = {
     // A launch while the open Vornelo does not answer.
     {u"instance.notAnswered", u"Vornelo is al geopend maar reageert niet. Wacht even en open het opnieuw; "
                               u"reageert het dan nog steeds niet, sluit dan eerst de andere Vornelo af."},
+    // The billing editor's VAT choice that follows the invoice's design.
+    {u"billing.vatDesign", u"Ontwerp"},
+    {u"billing.vatFromDesignNone", u"Volgt het factuurontwerp, dat nog geen btw-tarief noemt"},
 };
 
 } // namespace
