@@ -89,6 +89,7 @@ BilledLineRow BilledLineRow::fromJson(const QJsonValue& json)
     reader.read("task_id", row.task_id);
     reader.read("pool_project_id", row.pool_project_id);
     reader.read("one_offs", row.one_offs);
+    reader.read("amount", row.amount);
     reader.read("task", row.task);
     reader.read("invoice", row.invoice);
     return row;
@@ -117,6 +118,10 @@ BillingState billingState(const QList<BilledEntryRow>& entries, const QList<Bill
     for (const BilledLineRow& row : lines) {
         if (!row.invoice || isVoid(row.invoice))
             continue;
+        if (row.amount && row.task_id)
+            state.money.byTask[*row.task_id] += *row.amount;
+        else if (row.amount && row.pool_project_id)
+            state.money.byPool[*row.pool_project_id] += *row.amount;
         // A follow-up's line bills time alone: once the invoice that billed
         // the unit whole is void, the unit's one-off parts are due again.
         if (row.one_offs == false)

@@ -2,6 +2,7 @@
 
 #include "records/JSONValue.h"
 
+#include <QHash>
 #include <QJsonValue>
 #include <QList>
 #include <QSet>
@@ -78,15 +79,29 @@ struct BilledLineRow
     // Whether the invoice bills the one-off parts of the line's unit; none
     // on lines saved before that was kept, and on travel lines.
     std::optional<bool> one_offs;
+    std::optional<double> amount;
     std::optional<BilledTaskStub> task;
     std::optional<BilledInvoiceStub> invoice;
     static BilledLineRow fromJson(const QJsonValue& json);
+};
+
+// The money that invoices which are not void bill, as their lines say: per
+// task, and per project for the lines of its pool that name no task (its
+// minimum charge, call-out fee, materials and discount). Lines of neither
+// (travel, and the pool lines of saves before pools were named) count nowhere.
+struct BilledMoney
+{
+    QHash<QString, double> byTask;
+    QHash<QString, double> byPool;
+
+    friend bool operator==(const BilledMoney&, const BilledMoney&) = default;
 };
 
 struct BillingState
 {
     QSet<QString> reserved; // every billed time entry, void invoices included
     PriorBilling prior;     // only what non-void invoices bill whole
+    BilledMoney money;
 };
 
 BillingState billingState(const QList<BilledEntryRow>& entries, const QList<BilledLineRow>& lines);
