@@ -7,6 +7,8 @@
 #include <QJsonDocument>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 template <typename Row>
@@ -37,6 +39,7 @@ class BillingStateTest : public QObject
 private slots:
     void billingState_data();
     void billingState();
+    void billedMoneyOfValidInvoices();
     void rowWithoutRequiredFieldFailsToRead();
     void missingPoolColumn_data();
     void missingPoolColumn();
@@ -143,6 +146,23 @@ void BillingStateTest::billingState()
     QCOMPARE(state.reserved, set(reserved));
     QCOMPARE(state.prior.tasks, set(tasks));
     QCOMPARE(state.prior.poolProjects, set(pools));
+}
+
+// What valid invoices bill, line by line: a task's lines (follow-ups too) on
+// the task, a pool's lines that name no task on its project; void invoices,
+// lines whose invoice came back empty and travel lines nowhere.
+void BillingStateTest::billedMoneyOfValidInvoices()
+{
+    const BillingState state = ::billingState({}, rows<BilledLineRow>(R"([
+        {"task_id":"t1","pool_project_id":"p1","one_offs":true,"amount":210,"invoice":{"status":"sent"}},
+        {"task_id":null,"pool_project_id":"p1","one_offs":true,"amount":150,"invoice":{"status":"sent"}},
+        {"task_id":"t1","pool_project_id":"p1","one_offs":false,"amount":140,"invoice":{"status":"paid"}},
+        {"task_id":"t1","amount":999,"invoice":{"status":"void"}},
+        {"task_id":null,"pool_project_id":"p1","amount":999,"invoice":null},
+        {"task_id":"t2","amount":12.5,"invoice":{"status":"draft"}},
+        {"task_id":null,"amount":8.5,"invoice":{"status":"sent"}}])"));
+    QCOMPARE(state.money.byTask, (QHash<QString, double>{{u"t1"_s, 350}, {u"t2"_s, 12.5}}));
+    QCOMPARE(state.money.byPool, (QHash<QString, double>{{u"p1"_s, 150}}));
 }
 
 void BillingStateTest::rowWithoutRequiredFieldFailsToRead()
