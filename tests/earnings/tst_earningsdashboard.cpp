@@ -287,16 +287,7 @@ private slots:
               QJsonObject{{u"model"_s, u"hourly"_s}, {u"unit_price"_s, 60}, {u"min_charge"_s, 100}}}});
         const TimeEntry billed = StoreFixture::insertEntry(me, crane, at(u"2026-12-01T10:00:00Z"_s), 1800);
         StoreFixture::insertEntry(me, crane, at(u"2026-12-10T10:00:00Z"_s), 1800);
-        const AnyRow invoice = StoreFixture::insertRow<AnyRow>(
-            me, u"invoices"_s,
-            {{u"number"_s, u"2026-0001"_s}, {u"status"_s, u"sent"_s}, {u"currency"_s, u"EUR"_s}});
-        StoreFixture::insertRow<AnyRow>(
-            me, u"invoice_entries"_s,
-            {{u"invoice_id"_s, invoice.json[u"id"_s].toString()}, {u"time_entry_id"_s, billed.id}});
-        StoreFixture::insertRow<AnyRow>(me, u"invoice_templates"_s,
-                                        QJsonObject{{u"name"_s, u"House style"_s},
-                                                    {u"is_default"_s, true},
-                                                    {u"style"_s, QJsonObject{{u"company"_s, u"Dock BV"_s}}}});
+        sentInvoiceAndDesign(30, {billed}, u"Dock BV"_s);
         reload();
 
         EarningsDashboard screen(m_fx.store(), m_fx.auth());
@@ -631,19 +622,26 @@ private:
         const TimeEntry august = StoreFixture::insertEntry(me, dredge, at(u"2026-08-03T10:00:00Z"_s), 7200);
         const TimeEntry october = StoreFixture::insertEntry(me, dredge, at(u"2026-10-05T10:00:00Z"_s), 3600);
         StoreFixture::insertEntry(me, dredge, at(u"2026-12-01T10:00:00Z"_s), 3600);
+        sentInvoiceAndDesign(363, {august, october}, u"Quay BV"_s);
+    }
+
+    // A sent invoice of `total` that bills the entries, and an invoice design of `company`.
+    void sentInvoiceAndDesign(double total, const QList<TimeEntry>& billed, const QString& company)
+    {
+        const TestUser& me = m_fx.me();
         const AnyRow invoice = StoreFixture::insertRow<AnyRow>(me, u"invoices"_s,
                                                                {{u"number"_s, u"2026-0001"_s},
                                                                 {u"status"_s, u"sent"_s},
-                                                                {u"total"_s, 363},
+                                                                {u"total"_s, total},
                                                                 {u"currency"_s, u"EUR"_s}});
-        for (const TimeEntry& billed : {august, october})
+        for (const TimeEntry& entry : billed)
             StoreFixture::insertRow<AnyRow>(
                 me, u"invoice_entries"_s,
-                {{u"invoice_id"_s, invoice.json[u"id"_s].toString()}, {u"time_entry_id"_s, billed.id}});
+                {{u"invoice_id"_s, invoice.json[u"id"_s].toString()}, {u"time_entry_id"_s, entry.id}});
         StoreFixture::insertRow<AnyRow>(me, u"invoice_templates"_s,
                                         QJsonObject{{u"name"_s, u"House style"_s},
                                                     {u"is_default"_s, true},
-                                                    {u"style"_s, QJsonObject{{u"company"_s, u"Quay BV"_s}}}});
+                                                    {u"style"_s, QJsonObject{{u"company"_s, company}}}});
     }
 
     // The call to bill an amount, if the screen shows one.
