@@ -13,6 +13,7 @@
 #include <QTextBoundaryFinder>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -48,19 +49,22 @@ std::optional<HeroMoneyOnInvoices> heroMoneyOnInvoices(const AppStore& store, co
                                                        const QList<TaskItem>& tasks, double defaultRate)
 {
     const BilledMoney& onInvoices = store.billing().billedMoney();
+    const bool billedBefore =
+        onInvoices.byPool.contains(project.id) ||
+        (!onInvoices.byTask.isEmpty() && std::any_of(tasks.cbegin(), tasks.cend(), [&](const TaskItem& task) {
+            return onInvoices.byTask.contains(task.id);
+        }));
+    if (!billedBefore)
+        return std::nullopt;
     // Of tasks with one id only the first counts, as in every other count.
     QList<TaskItem> counted;
     QHash<QString, TaskItem> byId;
-    bool billedBefore = onInvoices.byPool.contains(project.id);
     for (const TaskItem& task : tasks) {
         if (byId.contains(task.id))
             continue;
         byId.insert(task.id, task);
         counted.append(task);
-        billedBefore = billedBefore || onInvoices.byTask.contains(task.id);
     }
-    if (!billedBefore)
-        return std::nullopt;
 
     QList<TimeEntry> unbilled;
     for (const TimeEntry& entry : store.billing().unbilledEntries()) {
