@@ -18,7 +18,7 @@ struct BusyProject
     QHash<QString, TaskItem> tasks;
     QList<TimeEntry> entries;
     Earnings::TimeWindow window{QDateTime(QDate(2026, 3, 1), QTime(0, 0), Qt::UTC),
-                                QDateTime(QDate(2026, 3, 31), QTime(23, 59, 59), Qt::UTC)};
+                                QDateTime(QDate(2026, 4, 1), QTime(0, 0), Qt::UTC)};
 
     explicit BusyProject(int taskCount)
     {

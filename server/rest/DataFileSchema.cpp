@@ -218,6 +218,15 @@ void timerRunners(Database& db)
     RowQuota::install(db);
 }
 
+// Whether an invoice bills the one-off parts of a line's billing unit (its
+// fixed price, minimum charge, call-out fee, materials, fixed discount): a
+// follow-up invoice bills time alone, so that voiding the invoice that billed
+// them makes them due again. Lines saved before say nothing (null).
+void invoiceLineOneOffs(Database& db)
+{
+    db.execute(QStringLiteral("ALTER TABLE invoice_lines ADD COLUMN one_offs boolean"));
+}
+
 // Each step carries a file from the version before it to its own. A change of
 // the schema is a new step at the end, never an edit of an earlier one: files
 // of every earlier version must come out alike.
@@ -226,7 +235,7 @@ const SchemaStep schemaSteps[] = {
     {3, &uniqueInvoiceNumbers}, {4, &createMailRequests},
     {5, &keptInvoiceRules},     {6, &RowStampMark::createTable},
     {7, &indexedReferences},    {8, &TeamRowsSchema::install},
-    {9, &timerRunners},
+    {9, &timerRunners},         {10, &invoiceLineOneOffs},
 };
 
 int storedVersion(Database& db)

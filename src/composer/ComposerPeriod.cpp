@@ -11,13 +11,14 @@ QDateTime startOfDay(const QDate& day)
 
 } // namespace
 
-Period wholeDays(const QDateTime& from, const QDateTime& to)
+Earnings::TimeWindow wholeDays(const QDateTime& from, const QDateTime& to)
 {
     const QDateTime earlier = to < from ? to : from;
     const QDateTime later = to < from ? from : to;
-    const QDate lastDay = later.toLocalTime().date();
-    const QDateTime end = startOfDay(lastDay.addDays(1)).addSecs(-1);
-    return Period{startOfDay(earlier.toLocalTime().date()), end.isValid() ? end : later};
+    const QDateTime nextDay = startOfDay(later.toLocalTime().date().addDays(1));
+    // Without a next day the later date itself is the period's last moment.
+    return Earnings::TimeWindow{startOfDay(earlier.toLocalTime().date()),
+                                nextDay.isValid() ? nextDay : later.addMSecs(1)};
 }
 
 Period daysBack(const QDateTime& now, int days)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pricing/InvoiceLines.h"
+
 #include <QDateTime>
 
 #include <optional>
@@ -17,9 +19,10 @@ struct Period
     bool operator==(const Period&) const = default;
 };
 
-// From the first second of the earlier date's day to the last second of the
-// later date's day, whichever order the two dates are in.
-Period wholeDays(const QDateTime& from, const QDateTime& to);
+// From the start of the earlier date's day up to the start of the day after
+// the later date's, whichever order the two dates are in: the period of one
+// month ends where the next month's begins.
+Earnings::TimeWindow wholeDays(const QDateTime& from, const QDateTime& to);
 
 // The start of today `days` calendar days back, up to `now`.
 Period daysBack(const QDateTime& now, int days);

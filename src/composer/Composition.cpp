@@ -85,9 +85,8 @@ QList<Earnings::ComposerTask> candidates(const AppStore& store, const Choices& c
         for (const TaskItem& task : tasksByProject.value(project.id))
             tasks.insert(task.id, task);
     }
-    const ComposerPeriod::Period window = ComposerPeriod::wholeDays(choices.from, choices.to);
     return Earnings::composerTasks(store.billing().unbilledEntries(), tasks, projects,
-                                   Earnings::TimeWindow{window.from, window.to});
+                                   ComposerPeriod::wholeDays(choices.from, choices.to));
 }
 
 Earnings::BuildResult build(const AppStore& store, const Choices& choices,
@@ -231,13 +230,13 @@ Result compose(const AppStore& store, const Choices& choices)
         projects.append(Travel::ProjectForTravel{group.projectId, group.projectName,
                                                  project ? project->billing : std::nullopt});
     }
-    const ComposerPeriod::Period window = ComposerPeriod::wholeDays(choices.from, choices.to);
     const double ratePerKm =
         TravelSettings::parse(store.profile() ? store.profile()->travel : std::nullopt).ratePerKm;
-    const Travel::Composer travel = Travel::composer(
-        projects, result.selectedProjectIds(), choices.skipTravel, trips.trips(), window.from, window.to,
-        trips.billedTripIds(), ratePerKm, TravelArea::travelLabels(choices.lang),
-        [lang = choices.lang](double km) { return TripFormat::kmNumber(km, lang); });
+    const Travel::Composer travel =
+        Travel::composer(projects, result.selectedProjectIds(), choices.skipTravel, trips.trips(),
+                         ComposerPeriod::wholeDays(choices.from, choices.to), trips.billedTripIds(),
+                         ratePerKm, TravelArea::travelLabels(choices.lang),
+                         [lang = choices.lang](double km) { return TripFormat::kmNumber(km, lang); });
     result.travelByProject = travel.byProject;
     result.travel = travel.lines;
     return result;
@@ -340,12 +339,11 @@ EmptyFigures emptyFigures(const AppStore& store, const Choices& choices)
             ++figures.projects;
     }
     // In UTC, as the entries' times are read: a local time would be converted again for each.
-    const ComposerPeriod::Period window = ComposerPeriod::wholeDays(choices.from, choices.to);
-    const QDateTime from = window.from.toUTC();
-    const QDateTime to = window.to.toUTC();
+    const Earnings::TimeWindow days = ComposerPeriod::wholeDays(choices.from, choices.to);
+    const Earnings::TimeWindow window{days.from.toUTC(), days.until.toUTC()};
     for (const TimeEntry& entry : store.billing().unbilledEntries()) {
         const std::optional<QDateTime> ended = isoDate(entry.ended_at);
-        if (ended && *ended >= from && *ended <= to)
+        if (ended && window.contains(*ended))
             ++figures.openEntries;
     }
     figures.billed = int(store.billing().billedEntryIds().size());

@@ -338,14 +338,14 @@ QList<ComposerTask> composerTasks(const QList<TimeEntry>& entries, const QHash<Q
     // Compared in UTC, as the entries' times are read: a local time would be
     // converted again for every entry.
     const std::optional<TimeWindow> utc =
-        window ? std::optional(TimeWindow{window->from.toUTC(), window->to.toUTC()}) : std::nullopt;
+        window ? std::optional(TimeWindow{window->from.toUTC(), window->until.toUTC()}) : std::nullopt;
     for (const TimeEntry& entry : entries) {
         const auto task = tasks.constFind(entry.task_id);
         if (task == tasks.cend())
             continue;
         if (utc) {
             const std::optional<QDateTime> ended = isoDate(entry.ended_at);
-            if (!ended || *ended < utc->from || *ended > utc->to)
+            if (!ended || !utc->contains(*ended))
                 continue;
         }
         // An entry listed twice is billed once.

@@ -37,11 +37,14 @@ struct ComposerTask
     bool operator==(const ComposerTask&) const = default;
 };
 
-// The closed period of an invoice: both bounds belong to it.
+// The period of an invoice: from its first moment up to `until`, which
+// belongs to the next period, so that periods that meet leave no moment out.
 struct TimeWindow
 {
     QDateTime from;
-    QDateTime to;
+    QDateTime until;
+
+    bool contains(const QDateTime& moment) const { return from <= moment && moment < until; }
 };
 
 // The words that the built lines use.

@@ -97,6 +97,15 @@ bool followsDesignVat(const Billing& billing, const std::optional<double>& desig
     return !billing.vat_rate && designPercent;
 }
 
+std::optional<QString> vatChoiceNote(const Billing& billing, const std::optional<double>& designPercent)
+{
+    if (billing.vat_rate)
+        return std::nullopt;
+    if (designPercent)
+        return designVatNote(*designPercent);
+    return Loc::shared().t(u"billing.vatFromDesignNone"_s);
+}
+
 bool showsNetNote(const Billing& billing, qint64 trackedSeconds)
 {
     return (billing.model == BillingModel::hourly || billing.model == BillingModel::daily) &&

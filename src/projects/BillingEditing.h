@@ -59,6 +59,10 @@ std::optional<double> designVatPercent(const AppStore& store);
 bool followsDesignVat(const Billing& billing, const std::optional<double>& designPercent);
 // What such a billing shows about its VAT, in the interface language.
 QString designVatNote(double designPercent);
+// What the editor's VAT choice says under it: for a billing without a rate
+// of its own, the rate of the invoice design it follows, or that the design
+// names none yet; nothing for a billing with a rate (or "No VAT") of its own.
+std::optional<QString> vatChoiceNote(const Billing& billing, const std::optional<double>& designPercent);
 
 // Whether the note on time-based pricing shows: an hourly or daily billing
 // priced on no tracked time.

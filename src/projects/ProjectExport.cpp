@@ -1,11 +1,16 @@
 #include "projects/ProjectExport.h"
 
+#include "accounts/AuthStore.h"
 #include "pricing/Earnings.h"
 #include "pricing/ProjectMoney.h"
 #include "records/DayKey.h"
 #include "records/IsoDate.h"
 #include "records/RawEnum.h"
+#include "store/Alive.h"
 #include "store/AppStore.h"
+#include "store/PagedRead.h"
+#include "store/SameAccount.h"
+#include "store/StoreTexts.h"
 #include "text/Loc.h"
 
 #include <QJsonArray>
@@ -46,7 +51,56 @@ double defaultRate(const AppStore& store)
     return profile && profile->default_hourly_rate ? *profile->default_hourly_rate : 0;
 }
 
+// The entries of some tasks; few enough ids for one request's address.
+QueryItems entriesOfTasksQuery(const QStringList& taskIds)
+{
+    return {{u"select"_s, u"*"_s}, {u"task_id"_s, u"in.("_s + taskIds.join(u',') + u')'}};
+}
+
+constexpr qsizetype exportTasksPerRequest = 100;
+
 } // namespace
+
+QCoro::Task<History> readHistory(QList<TaskItem> tasks, QString token, qint64 pageSize)
+{
+    History history;
+    QStringList ids;
+    for (const TaskItem& task : tasks) {
+        if (!history.entriesByTask.contains(task.id)) {
+            history.entriesByTask.insert(task.id, {});
+            ids.append(task.id);
+        }
+    }
+    for (qsizetype from = 0; from < ids.size(); from += exportTasksPerRequest) {
+        const QList<TimeEntry> entries = co_await PagedRead::selectNewestFirst<TimeEntry>(
+            u"time_entries"_s, token, entriesOfTasksQuery(ids.mid(from, exportTasksPerRequest)), pageSize);
+        for (const TimeEntry& entry : entries)
+            history.entriesByTask[entry.task_id].append(entry);
+    }
+    history.tasks = std::move(tasks);
+    co_return history;
+}
+
+QCoro::Task<std::optional<History>> history(Project project, AppStore& store, AuthStore& auth)
+{
+    const Alive alive(&store, &auth);
+    const SameAccount account(auth);
+    const QList<TaskItem> tasks = store.tasks().tasksByProject().value(project.id);
+    const qint64 pageSize = store.pageSize();
+    const std::optional<QString> token = co_await auth.validToken(30);
+    if (!alive || !account || !token)
+        co_return std::nullopt;
+    try {
+        History read = co_await readHistory(tasks, *token, pageSize);
+        if (!alive || !account)
+            co_return std::nullopt;
+        co_return read;
+    } catch (...) {
+        if (alive && account)
+            store.setLastError(StoreTexts::failure(StoreTexts::exportProjectFailed()));
+        co_return std::nullopt;
+    }
+}
 
 QString suggestedName(const QString& projectName, const QString& ending)
 {
@@ -122,11 +176,11 @@ QStringList csvRows(const Project& project, const QList<TaskItem>& tasks,
     return lines;
 }
 
-QByteArray csvData(const Project& project, const AppStore& store, const QTimeZone& timeZone)
+QByteArray csvData(const Project& project, const History& history, const AppStore& store,
+                   const QTimeZone& timeZone)
 {
-    const QStringList lines =
-        csvRows(project, store.tasks().tasksByProject().value(project.id), store.entries().entriesByTask(),
-                defaultRate(store), Loc::shared().t(u"earn.projectExtras"_s), timeZone);
+    const QStringList lines = csvRows(project, history.tasks, history.entriesByTask, defaultRate(store),
+                                      Loc::shared().t(u"earn.projectExtras"_s), timeZone);
     return lines.join(u'\n').toUtf8();
 }
 
@@ -142,12 +196,6 @@ QByteArray jsonData(const Project& project, const QList<TaskItem>& tasks,
     }
     const QJsonObject document{{u"project"_s, project.toJson()}, {u"tasks"_s, taskList}};
     return QJsonDocument(document).toJson(QJsonDocument::Indented);
-}
-
-QByteArray jsonData(const Project& project, const AppStore& store)
-{
-    return jsonData(project, store.tasks().tasksByProject().value(project.id),
-                    store.entries().entriesByTask());
 }
 
 bool writeFile(const QString& path, const QByteArray& data)

@@ -2,6 +2,7 @@
 
 #include "pricing/BillingDescriptions.h"
 #include "pricing/Earnings.h"
+#include "pricing/InvoiceLines.h"
 #include "pricing/ProjectMoney.h"
 #include "records/DayKey.h"
 #include "records/IsoDate.h"
@@ -12,6 +13,7 @@
 #include <QTextBoundaryFinder>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -32,6 +34,91 @@ double describedLegacyRate(const Project& project, double defaultRate)
     if (project.hourly_rate && *project.hourly_rate != 0 && !std::isnan(*project.hourly_rate))
         return *project.hourly_rate;
     return defaultRate;
+}
+
+// The money of a project whose work invoices bill already, task by task:
+// what they bill for it, and the rest as the composer would bill it now.
+struct HeroMoneyOnInvoices
+{
+    double earned = 0;
+    double allTasks = 0;
+    double billed = 0;
+};
+
+std::optional<HeroMoneyOnInvoices> heroMoneyOnInvoices(const AppStore& store, const Project& project,
+                                                       const QList<TaskItem>& tasks, double defaultRate)
+{
+    const BilledMoney& onInvoices = store.billing().billedMoney();
+    const bool billedBefore =
+        onInvoices.byPool.contains(project.id) ||
+        (!onInvoices.byTask.isEmpty() && std::any_of(tasks.cbegin(), tasks.cend(), [&](const TaskItem& task) {
+            return onInvoices.byTask.contains(task.id);
+        }));
+    if (!billedBefore)
+        return std::nullopt;
+    // Of tasks with one id only the first counts, as in every other count.
+    QList<TaskItem> counted;
+    QHash<QString, TaskItem> byId;
+    for (const TaskItem& task : tasks) {
+        if (byId.contains(task.id))
+            continue;
+        byId.insert(task.id, task);
+        counted.append(task);
+    }
+
+    QList<TimeEntry> unbilled;
+    for (const TimeEntry& entry : store.billing().unbilledEntries()) {
+        if (byId.contains(entry.task_id))
+            unbilled.append(entry);
+    }
+    const QHash<QString, Project> projects{{project.id, project}};
+    QList<Earnings::ComposerTask> candidates =
+        Earnings::composerTasks(unbilled, byId, projects, std::nullopt);
+    QSet<QString> offered;
+    for (const Earnings::ComposerTask& candidate : std::as_const(candidates))
+        offered.insert(candidate.task.id);
+    // Work neither on an invoice nor in unbilled entries: a price not billed
+    // yet goes to the composer's count; time tracked without entries keeps
+    // its price at the current rate.
+    QList<TaskItem> untracked;
+    for (const TaskItem& task : std::as_const(counted)) {
+        if (offered.contains(task.id) || onInvoices.byTask.contains(task.id))
+            continue;
+        const BillingModel model = Earnings::resolve(&task, &project, defaultRate).model;
+        if (model == BillingModel::fixed || model == BillingModel::perUnit)
+            candidates.append(Earnings::ComposerTask{task, project, 0, {}});
+        else
+            untracked.append(task);
+    }
+    const PriorBilling& prior = store.billing().priorBilling();
+    const Earnings::BuildResult toBill =
+        Earnings::buildInvoiceLines(candidates, defaultRate, prior.tasks, prior.poolProjects, {},
+                                    Earnings::LineLabels::fixedDutch(), false);
+    const Earnings::ProjectMoney untrackedMoney =
+        Earnings::projectMoney(&project, untracked, nullptr, defaultRate, Earnings::everyTask);
+
+    HeroMoneyOnInvoices money;
+    bool poolEarned = false;
+    for (const TaskItem& task : std::as_const(counted)) {
+        const double billed = onInvoices.byTask.value(task.id, 0);
+        const double amount =
+            billed + toBill.byTask.value(task.id, 0) + untrackedMoney.byTask.value(task.id, 0);
+        const bool completed = task.status == TaskStatus::completed;
+        money.billed += billed;
+        money.allTasks += amount;
+        if (completed)
+            money.earned += amount;
+        poolEarned =
+            poolEarned || (completed && Earnings::unitKind(task, &project) == Earnings::UnitKind::pool);
+    }
+    const double poolBilled = onInvoices.byPool.value(project.id, 0);
+    const double pool =
+        poolBilled + toBill.poolExtraByProject.value(project.id, 0) + untrackedMoney.poolExtra;
+    money.billed += poolBilled;
+    money.allTasks += pool;
+    if (poolEarned)
+        money.earned += pool;
+    return money;
 }
 
 } // namespace
@@ -170,9 +257,20 @@ ProjectHeroFigures ProjectHeroFigures::of(const AppStore& store, const Project& 
     }
     figures.openCount = figures.taskCount - figures.doneCount;
 
-    money.count(project, tasks, figures.defaultRate);
-    figures.earned = money.earned();
-    figures.allTasks = money.allTasks();
+    if (const std::optional<HeroMoneyOnInvoices> onInvoices =
+            heroMoneyOnInvoices(store, project, tasks, figures.defaultRate)) {
+        // Counted whole each time; the sums kept for a project without
+        // invoices are counted afresh when it needs them again.
+        money.forget();
+        figures.earned = onInvoices->earned;
+        figures.allTasks = onInvoices->allTasks;
+        figures.billed = onInvoices->billed;
+        figures.toBill = onInvoices->allTasks - onInvoices->billed;
+    } else {
+        money.count(project, tasks, figures.defaultRate);
+        figures.earned = money.earned();
+        figures.allTasks = money.allTasks();
+    }
     const double difference = figures.allTasks - figures.earned;
     if (difference >= 0.01)
         figures.pending = difference;

@@ -67,9 +67,15 @@ struct ProjectHeroFigures
     // Open tasks due by seven days from now, overdue ones included.
     int dueSoon = 0;
 
-    // The money of the completed tasks, and of every task.
+    // The money of the completed tasks, and of every task. Once invoices bill
+    // some of the project's work, a task's money is what they bill for it
+    // plus what the invoice composer would bill now for the rest (each hour
+    // at the rate it was or would be billed at), and the two parts are kept:
     double earned = 0;
     double allTasks = 0;
+    // on invoices that are not void, and still to bill, over every task.
+    std::optional<double> billed;
+    std::optional<double> toBill;
     // What the open tasks add, when it is a cent or more.
     std::optional<double> pending;
 

@@ -25,7 +25,7 @@ QueryItem billingAreaItem(const char* name, const QString& value)
 QueryItems billedEntriesQuery()
 {
     return {billingAreaItem("select",
-                            QStringLiteral("id,time_entry_id,invoice:invoices(status),"
+                            QStringLiteral("id,time_entry_id,invoice_id,invoice:invoices(status),"
                                            "entry:time_entries(task_id,task:tasks(project_id,billing))")),
             billingAreaItem("order", QStringLiteral("id.asc"))};
 }
@@ -33,20 +33,20 @@ QueryItems billedEntriesQuery()
 QueryItems billedLinesQuery()
 {
     return {
-        billingAreaItem("select", QStringLiteral("id,task_id,pool_project_id,task:tasks(project_id,billing),"
-                                                 "invoice:invoices(status)")),
+        billingAreaItem("select", QStringLiteral("id,invoice_id,task_id,pool_project_id,one_offs,amount,"
+                                                 "task:tasks(project_id,billing),invoice:invoices(status)")),
         billingAreaItem("or", QStringLiteral("(task_id.not.is.null,pool_project_id.not.is.null)")),
         billingAreaItem("order", QStringLiteral("id.asc"))};
 }
 
-// The lines read of a backend without the pool column.
+// The lines read of a backend without the pool column (and the one-off flags after it).
 QueryItems billedTaskLinesQuery()
 {
-    return {
-        billingAreaItem("select",
-                        QStringLiteral("id,task_id,task:tasks(project_id,billing),invoice:invoices(status)")),
-        billingAreaItem("task_id", QStringLiteral("not.is.null")),
-        billingAreaItem("order", QStringLiteral("id.asc"))};
+    return {billingAreaItem(
+                "select",
+                QStringLiteral("id,task_id,amount,task:tasks(project_id,billing),invoice:invoices(status)")),
+            billingAreaItem("task_id", QStringLiteral("not.is.null")),
+            billingAreaItem("order", QStringLiteral("id.asc"))};
 }
 
 const QString& unbilledView()
@@ -140,6 +140,7 @@ void BillingArea::clearLocally()
 {
     m_billedEntryIds = {};
     m_priorBilling = {};
+    m_billedMoney = {};
     m_priorBillingReady = false;
     m_priorBillingError = std::nullopt;
     m_unbilledEntries = {};
@@ -193,6 +194,7 @@ QCoro::Task<void> BillingArea::reloadBilledEntrySet(AuthStore& auth, std::option
             BillingState state = billingState(*entryRows.value, *lineRows.value);
             m_billedEntryIds = std::move(state.reserved);
             m_priorBilling = std::move(state.prior);
+            m_billedMoney = std::move(state.money);
             m_priorBillingReady = true;
             m_priorBillingError = std::nullopt;
         }

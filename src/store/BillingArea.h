@@ -34,6 +34,8 @@ public:
     // Time entries linked to an invoice, void invoices included.
     const QSet<QString>& billedEntryIds() const { return m_billedEntryIds(); }
     const PriorBilling& priorBilling() const { return m_priorBilling(); }
+    // What invoices that are not void bill, read with the prior billing.
+    const BilledMoney& billedMoney() const { return m_billedMoney(); }
     bool priorBillingReady() const { return m_priorBillingReady(); }
     const std::optional<QString>& priorBillingError() const { return m_priorBillingError(); }
     // Time entries not billed yet, as the backend's unbilled view gives them.
@@ -66,8 +68,8 @@ public:
     // (unless it holds them already), and the entries taken from it (those it
     // lacks are read by id).
     QCoro::Task<void> loadUnbilledEntries(AuthStore& auth, std::optional<HeldEntries> held = std::nullopt);
-    // Billed task and pool lines; read again without the pool column on an
-    // older backend. Throws what the backend client throws.
+    // Billed task and pool lines; read again without the pool column and the
+    // one-off flags on an older backend. Throws what the backend client throws.
     static QCoro::Task<QList<BilledLineRow>> loadBilledLines(QString token, qint64 pageSize);
 
     // Asks the main window to open the invoice composer, proposing the
@@ -81,6 +83,7 @@ public:
 signals:
     void billedEntryIdsChanged();
     void priorBillingChanged();
+    void billedMoneyChanged();
     void priorBillingReadyChanged();
     void priorBillingErrorChanged();
     void unbilledEntriesChanged();
@@ -99,6 +102,7 @@ private:
     AppStore& m_store;
     Value<QSet<QString>> m_billedEntryIds{this, &BillingArea::billedEntryIdsChanged};
     Value<PriorBilling> m_priorBilling{this, &BillingArea::priorBillingChanged};
+    Value<BilledMoney> m_billedMoney{this, &BillingArea::billedMoneyChanged};
     Value<bool> m_priorBillingReady{this, &BillingArea::priorBillingReadyChanged, false};
     Value<std::optional<QString>> m_priorBillingError{this, &BillingArea::priorBillingErrorChanged};
     Value<QList<TimeEntry>> m_unbilledEntries{this, &BillingArea::unbilledEntriesChanged};

@@ -66,6 +66,7 @@ BilledEntryRow BilledEntryRow::fromJson(const QJsonValue& json)
     const Json::ObjectReader reader(json, recordName);
     BilledEntryRow row;
     reader.read("time_entry_id", row.time_entry_id);
+    reader.read("invoice_id", row.invoice_id);
     reader.read("invoice", row.invoice);
     reader.read("entry", row.entry);
     return row;
@@ -84,8 +85,11 @@ BilledLineRow BilledLineRow::fromJson(const QJsonValue& json)
 {
     const Json::ObjectReader reader(json, recordName);
     BilledLineRow row;
+    reader.read("invoice_id", row.invoice_id);
     reader.read("task_id", row.task_id);
     reader.read("pool_project_id", row.pool_project_id);
+    reader.read("one_offs", row.one_offs);
+    reader.read("amount", row.amount);
     reader.read("task", row.task);
     reader.read("invoice", row.invoice);
     return row;
@@ -94,16 +98,33 @@ BilledLineRow BilledLineRow::fromJson(const QJsonValue& json)
 BillingState billingState(const QList<BilledEntryRow>& entries, const QList<BilledLineRow>& lines)
 {
     BillingState state;
+    // Invoices whose lines say which units they bill whole: their lines
+    // alone tell, their time entries add nothing.
+    QSet<QString> toldByLines;
+    for (const BilledLineRow& row : lines) {
+        if (row.one_offs.has_value() && row.invoice_id)
+            toldByLines.insert(*row.invoice_id);
+    }
     for (const BilledEntryRow& row : entries) {
         state.reserved.insert(row.time_entry_id);
         // A link whose invoice came back empty still counts as billed.
         if (isVoid(row.invoice) || !row.entry || !row.entry->task_id)
+            continue;
+        if (row.invoice_id && toldByLines.contains(*row.invoice_id))
             continue;
         state.prior.tasks.insert(*row.entry->task_id);
         addPool(row.entry->task, state.prior.poolProjects);
     }
     for (const BilledLineRow& row : lines) {
         if (!row.invoice || isVoid(row.invoice))
+            continue;
+        if (row.amount && row.task_id)
+            state.money.byTask[*row.task_id] += *row.amount;
+        else if (row.amount && row.pool_project_id)
+            state.money.byPool[*row.pool_project_id] += *row.amount;
+        // A follow-up's line bills time alone: once the invoice that billed
+        // the unit whole is void, the unit's one-off parts are due again.
+        if (row.one_offs == false)
             continue;
         if (row.pool_project_id)
             state.prior.poolProjects.insert(*row.pool_project_id);

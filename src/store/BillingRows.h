@@ -2,6 +2,7 @@
 
 #include "records/JSONValue.h"
 
+#include <QHash>
 #include <QJsonValue>
 #include <QList>
 #include <QSet>
@@ -13,7 +14,9 @@
 // What was billed before, as the backend's bookkeeping rows give it, and the
 // picture the store draws from them.
 
-// Tasks and pool projects already billed on invoices that are not void.
+// Tasks and pool projects whose one-off parts are already billed on
+// invoices that are not void: work billed again as a follow-up bills its
+// time alone. Of invoices saved before lines said so, any line counts.
 struct PriorBilling
 {
     QSet<QString> tasks;
@@ -51,6 +54,7 @@ struct BilledEntryRow
     };
     static constexpr const char* recordName = "BilledEntryRow";
     QString time_entry_id;
+    std::optional<QString> invoice_id;
     std::optional<BilledInvoiceStub> invoice;
     std::optional<Entry> entry;
     static BilledEntryRow fromJson(const QJsonValue& json);
@@ -69,17 +73,35 @@ struct EntryKeyRow
 struct BilledLineRow
 {
     static constexpr const char* recordName = "BilledLineRow";
+    std::optional<QString> invoice_id;
     std::optional<QString> task_id;
     std::optional<QString> pool_project_id;
+    // Whether the invoice bills the one-off parts of the line's unit; none
+    // on lines saved before that was kept, and on travel lines.
+    std::optional<bool> one_offs;
+    std::optional<double> amount;
     std::optional<BilledTaskStub> task;
     std::optional<BilledInvoiceStub> invoice;
     static BilledLineRow fromJson(const QJsonValue& json);
 };
 
+// The money that invoices which are not void bill, as their lines say: per
+// task, and per project for the lines of its pool that name no task (its
+// minimum charge, call-out fee, materials and discount). Lines of neither
+// (travel, and the pool lines of saves before pools were named) count nowhere.
+struct BilledMoney
+{
+    QHash<QString, double> byTask;
+    QHash<QString, double> byPool;
+
+    friend bool operator==(const BilledMoney&, const BilledMoney&) = default;
+};
+
 struct BillingState
 {
     QSet<QString> reserved; // every billed time entry, void invoices included
-    PriorBilling prior;     // only what non-void invoices bill
+    PriorBilling prior;     // only what non-void invoices bill whole
+    BilledMoney money;
 };
 
 BillingState billingState(const QList<BilledEntryRow>& entries, const QList<BilledLineRow>& lines);

@@ -2,6 +2,7 @@
 
 #include "accounts/AuthStore.h"
 #include "backend/Supabase.h"
+#include "records/IsoDate.h"
 #include "records/Json.h"
 #include "store/Alive.h"
 #include "store/AppStore.h"
@@ -15,6 +16,7 @@
 #include "store/Timestamps.h"
 #include "text/Loc.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -210,6 +212,54 @@ void EntryArea::layChangesOver(QHash<QString, QList<TimeEntry>>& entriesByTask,
     }
     if (recentEntries.size() > recentEntriesLimit)
         recentEntries.resize(recentEntriesLimit);
+}
+
+void EntryArea::countTotalsLeftAtZero(const QString& projectId, const QDateTime& now, AuthStore& auth)
+{
+    const QList<TaskItem> tasks = m_store.tasks().tasksByProject().value(projectId);
+    QSet<QString> leftAtZero;
+    for (const TaskItem& task : tasks) {
+        if (task.time_spent_seconds == 0 && !m_countingTotals.contains(task.id))
+            leftAtZero.insert(task.id);
+    }
+    if (leftAtZero.isEmpty())
+        return;
+    const QDateTime settled = now.addSecs(-10 * 60);
+    const auto signOfTime = [&](const TimeEntry& entry) {
+        if (entry.duration_seconds <= 0 || m_uncounted.contains(entry.id))
+            return false;
+        const std::optional<QDateTime> ended = isoDate(entry.ended_at);
+        return ended && *ended <= settled;
+    };
+    QSet<QString> behind;
+    for (const QString& taskId : std::as_const(leftAtZero)) {
+        const QList<TimeEntry> held = m_entriesByTask().value(taskId);
+        if (std::any_of(held.cbegin(), held.cend(), signOfTime))
+            behind.insert(taskId);
+    }
+    for (const TimeEntry& entry : m_store.billing().unbilledEntries()) {
+        if (leftAtZero.contains(entry.task_id) && signOfTime(entry))
+            behind.insert(entry.task_id);
+    }
+    constexpr qsizetype countedAtOnce = 25;
+    qsizetype counting = 0;
+    for (const TaskItem& task : tasks) {
+        if (counting == countedAtOnce)
+            break;
+        if (!behind.contains(task.id) || m_countingTotals.contains(task.id))
+            continue;
+        ++counting;
+        m_countingTotals.insert(task.id);
+        countTotalLeftAtZero(task.id, auth);
+    }
+}
+
+QCoro::Task<void> EntryArea::countTotalLeftAtZero(QString taskId, AuthStore& auth)
+{
+    const Alive alive(this);
+    co_await recomputeTaskTotal(taskId, auth);
+    if (alive)
+        m_countingTotals.remove(taskId);
 }
 
 void EntryArea::countWhenArrived(const QString& entryId, qint64 seconds, bool sumOfEntries, AuthStore& auth)

@@ -72,6 +72,16 @@ public:
     // of the task's entries with `sumOfEntries`.
     void countWhenArrived(const QString& entryId, qint64 seconds, bool sumOfEntries, AuthStore& auth);
 
+    // The tasks of the project whose stored total is still 0 while the store
+    // holds time entries of theirs (recent ones, or ones not billed yet, of
+    // any age): time that another program wrote through the row interface,
+    // which keeps no total. Each total is set to the sum of the task's
+    // entries on the backend, as an edit of an entry sets it; at most 25 at
+    // a time. Entries that ended in the ten minutes before `now`, and entries
+    // logged here whose count is still to come, are no sign of it: logging by
+    // hand writes its entry before it adds to the total.
+    void countTotalsLeftAtZero(const QString& projectId, const QDateTime& now, AuthStore& auth);
+
     // --- Entries of a task
 
     // A task's time entries, newest end first, at most 200; those written or
@@ -106,6 +116,7 @@ private:
 
     // Sets the task's stored total to the sum of its entries on the backend.
     QCoro::Task<void> recomputeTaskTotal(QString taskId, AuthStore& auth);
+    QCoro::Task<void> countTotalLeftAtZero(QString taskId, AuthStore& auth);
 
     struct Uncounted
     {
@@ -131,6 +142,8 @@ private:
     std::unique_ptr<TimeLogging> m_logging;
     // Entries sent without an answer, by id, until they show up.
     QHash<QString, Uncounted> m_uncounted;
+    // Tasks whose total left at 0 is being counted.
+    QSet<QString> m_countingTotals;
     RowDoor m_door;
 };
 

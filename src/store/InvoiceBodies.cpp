@@ -29,11 +29,13 @@ QJsonObject InvoiceLineInsert::toJson() const
     return Json::writeFields(*this, "InvoiceLineInsert", invoiceLineContentFields<InvoiceLineInsert>());
 }
 
-QJsonObject TaxedInvoiceLineInsert::toJson() const
+QJsonObject SavedInvoiceLineInsert::toJson() const
 {
     QJsonObject object = line.toJson();
-    Json::ObjectWriter writer("TaxedInvoiceLineInsert");
+    Json::ObjectWriter writer("SavedInvoiceLineInsert");
     writer.write("vat_rate", vat_rate);
+    writer.write("pool_project_id", pool_project_id);
+    writer.write("one_offs", one_offs);
     for (auto it = writer.object().begin(); it != writer.object().end(); ++it)
         object.insert(it.key(), it.value());
     return object;

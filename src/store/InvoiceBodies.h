@@ -63,13 +63,20 @@ struct InvoiceLineInsert
 };
 
 // A line as a save writes it: with the VAT percent it was taxed at (21 for
-// 21 %), so that a mixed-rate invoice can be printed again with its groups.
-struct TaxedInvoiceLineInsert
+// 21 %), so that a mixed-rate invoice can be printed again with its groups;
+// for a line of a project's pool, that project; and for a line of a billing
+// unit, whether this invoice bills the unit's one-off parts (its fixed or
+// per-unit price, minimum charge, call-out fee, materials and fixed
+// discount), so that a unit whose one-off parts are on no valid invoice is
+// billed whole again. Travel lines and the lines of earlier saves have no such flag.
+struct SavedInvoiceLineInsert
 {
-    static constexpr const char* recordName = "TaxedInvoiceLineInsert";
+    static constexpr const char* recordName = "SavedInvoiceLineInsert";
 
     InvoiceLineInsert line;
     std::optional<double> vat_rate;
+    std::optional<QString> pool_project_id;
+    std::optional<bool> one_offs;
 
     QJsonObject toJson() const;
 };

@@ -156,15 +156,18 @@ std::optional<Project> InvoiceSaver::primaryProject(const Earnings::BuildResult&
     return std::nullopt;
 }
 
-QList<TaxedInvoiceLineInsert> InvoiceSaver::lineRows(const QString& invoiceId,
+QList<SavedInvoiceLineInsert> InvoiceSaver::lineRows(const QString& invoiceId,
                                                      const InvoiceSaveRequest& request)
 {
     const QList<Earnings::BuiltLine>& lines = request.lines;
-    QList<TaxedInvoiceLineInsert> rows;
+    QHash<QString, const Earnings::BuiltUnit*> units;
+    for (const Earnings::BuiltUnit& unit : request.built.units)
+        units.insert(unit.key, &unit);
+    QList<SavedInvoiceLineInsert> rows;
     rows.reserve(lines.size());
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const Earnings::BuiltLine& line = lines.at(i);
-        TaxedInvoiceLineInsert row;
+        SavedInvoiceLineInsert row;
         row.line.invoice_id = invoiceId;
         row.line.task_id = line.taskId;
         row.line.title = line.title;
@@ -177,6 +180,11 @@ QList<TaxedInvoiceLineInsert> InvoiceSaver::lineRows(const QString& invoiceId,
         const QList<Earnings::VatLine> taxed{{line.amount, line.vatRate}};
         row.vat_rate =
             Earnings::computeVat(taxed, request.vatOverridePercent, request.vatDefaultPercent).rate;
+        if (const Earnings::BuiltUnit* unit = units.value(line.unitKey, nullptr)) {
+            if (unit->kind == Earnings::UnitKind::pool)
+                row.pool_project_id = unit->projectId;
+            row.one_offs = unit->oneOffs;
+        }
         rows.append(row);
     }
     return rows;
@@ -298,7 +306,7 @@ QCoro::Task<InvoiceSaveOutcome> InvoiceSaver::save(InvoiceSaveRequest request, I
     InvoiceSaveStep step = InvoiceSaveStep::lines;
     std::exception_ptr error;
     try {
-        const QList<TaxedInvoiceLineInsert> lines = lineRows(invoice.id, request);
+        const QList<SavedInvoiceLineInsert> lines = lineRows(invoice.id, request);
         co_await backend.insert<InvoiceLine>(u"invoice_lines"_s, *token, lines);
         if (!alive)
             co_return {};

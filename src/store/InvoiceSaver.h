@@ -44,8 +44,10 @@ public:
     static std::optional<Project> primaryProject(const Earnings::BuildResult& built,
                                                  const QList<Project>& projects);
     // The rows of the request's lines, numbered from 0 in their order, each
-    // with the VAT percent it was taxed at.
-    static QList<TaxedInvoiceLineInsert> lineRows(const QString& invoiceId,
+    // with the VAT percent it was taxed at and, for a line of one of the
+    // request's billing units, its pool and whether it bills the unit's
+    // one-off parts.
+    static QList<SavedInvoiceLineInsert> lineRows(const QString& invoiceId,
                                                   const InvoiceSaveRequest& request);
 
 signals:

@@ -289,6 +289,11 @@ QString deleteProjectFailed()
     return u"Delete project failed: "_s;
 }
 
+QString exportProjectFailed()
+{
+    return u"Export failed: "_s;
+}
+
 QString matchedProject(const QString& name)
 {
     return u"Matched existing project \""_s + name + u"\"."_s;

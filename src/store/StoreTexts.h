@@ -87,6 +87,7 @@ QString updateTaskPriceFailed();
 QString assignToTeamFailed();
 QString updateProjectFailed();
 QString deleteProjectFailed();
+QString exportProjectFailed();
 
 // --- Applying an AI answer: the progress line
 QString matchedProject(const QString& name);

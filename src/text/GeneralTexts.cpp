@@ -444,6 +444,12 @@ constexpr TextEntry englishTexts[] = {
     // A failed read of the next invoice number, and a request that took too long.
     {u"inv.err.peekNumber", u"Read next invoice number failed: "},
     {u"net.timedOut", u"The request timed out."},
+    // The billing editor's VAT choice that follows the invoice's design.
+    {u"billing.vatDesign", u"Design"},
+    {u"billing.vatFromDesignNone", u"Follows the invoice design, which names no VAT rate yet"},
+    // Under the project header's money: what invoices bill, and what the composer would bill now.
+    {u"hero.onInvoices", u"%@ on invoices · %@ still to bill"},
+    {u"hero.a11y.onInvoices", u"On invoices and still to bill"},
 };
 
 constexpr TextEntry dutchTexts[] = {
@@ -895,6 +901,12 @@ constexpr TextEntry dutchTexts[] = {
     // A failed read of the next invoice number, and a request that took too long.
     {u"inv.err.peekNumber", u"Volgend factuurnummer lezen mislukt: "},
     {u"net.timedOut", u"Het verzoek duurde te lang."},
+    // The billing editor's VAT choice that follows the invoice's design.
+    {u"billing.vatDesign", u"Ontwerp"},
+    {u"billing.vatFromDesignNone", u"Volgt het factuurontwerp, dat nog geen btw-tarief noemt"},
+    // Under the project header's money: what invoices bill, and what the composer would bill now.
+    {u"hero.onInvoices", u"%@ op facturen · %@ nog te factureren"},
+    {u"hero.a11y.onInvoices", u"Op facturen en nog te factureren"},
 };
 
 } // namespace

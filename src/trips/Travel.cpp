@@ -142,9 +142,8 @@ QList<InvoiceLine> linesForInvoice(const QList<ProjectForTravel>& projects, cons
 }
 
 Composer composer(const QList<ProjectForTravel>& projects, const QSet<QString>& selectedProjectIds,
-                  const QSet<QString>& skipped, const QList<Trip>& trips, const QDateTime& periodStart,
-                  const QDateTime& periodEnd, const QSet<QString>& billed,
-                  std::optional<double> profileRatePerKm, const Labels& labels,
+                  const QSet<QString>& skipped, const QList<Trip>& trips, const Earnings::TimeWindow& period,
+                  const QSet<QString>& billed, std::optional<double> profileRatePerKm, const Labels& labels,
                   const std::function<QString(double)>& formatKm)
 {
     QSet<QString> charging;
@@ -157,7 +156,7 @@ Composer composer(const QList<ProjectForTravel>& projects, const QSet<QString>& 
         if (!trip.project_id || !charging.contains(*trip.project_id))
             continue;
         const std::optional<QDateTime> end = isoDate(trip.ended_at);
-        if (end && periodStart <= *end && *end <= periodEnd)
+        if (end && period.contains(*end))
             inPeriod.append(trip);
     }
     Composer result;

@@ -118,12 +118,11 @@ struct Composer
     QList<InvoiceLine> lines;              // the lines that go on the invoice
 };
 
-// The travel lines of the trips that ended within the period (both ends
-// included); `lines` holds those of the selected projects that are not skipped.
+// The travel lines of the trips that ended within the period; `lines` holds
+// those of the selected projects that are not skipped.
 Composer composer(const QList<ProjectForTravel>& projects, const QSet<QString>& selectedProjectIds,
-                  const QSet<QString>& skipped, const QList<Trip>& trips, const QDateTime& periodStart,
-                  const QDateTime& periodEnd, const QSet<QString>& billed,
-                  std::optional<double> profileRatePerKm, const Labels& labels,
+                  const QSet<QString>& skipped, const QList<Trip>& trips, const Earnings::TimeWindow& period,
+                  const QSet<QString>& billed, std::optional<double> profileRatePerKm, const Labels& labels,
                   const std::function<QString(double)>& formatKm = defaultFormatKm);
 
 } // namespace Travel

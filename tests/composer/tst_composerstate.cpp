@@ -6,6 +6,7 @@
 #include "composer/ComposerState.h"
 #include "invoices/StyleBrand.h"
 #include "records/MoneyRounding.h"
+#include "store/InvoiceSaver.h"
 #include "store/StoreSeed.h"
 #include "support/TestClock.h"
 #include "support/TestMain.h"
@@ -22,6 +23,28 @@ namespace {
 QDateTime composerLocal(int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
 {
     return QDateTime(QDate(year, month, day), QTime(hour, minute, second), Qt::LocalTime);
+}
+
+// Saves what the composer hands over through the store's saver, as the
+// invoice window does, with a stand-in for the printed PDF.
+QCoro::Task<ComposerSaveOutcome> composerStateSave(InvoiceSaver* saver, AuthStore* auth,
+                                                   ComposerSnapshot snapshot, InvoiceStatus status)
+{
+    InvoiceSaveRequest request;
+    request.invoiceNumber = snapshot.invoiceNumber;
+    request.numberSuggested = snapshot.numberProposed;
+    request.currency = snapshot.currency;
+    request.built = snapshot.composition.built;
+    request.lines = snapshot.composition.lines();
+    request.tasks = snapshot.composition.tasks;
+    request.tripIds = snapshot.composition.tripIds();
+    request.vat = snapshot.vat;
+    request.status = status;
+    const InvoicePdfRender render = [](QString number) -> QCoro::Task<QByteArray> {
+        co_return QByteArray("%PDF-1.4 invoice ") + number.toUtf8();
+    };
+    const InvoiceSaveOutcome outcome = co_await saver->save(request, render, *auth);
+    co_return ComposerSaveOutcome{outcome.invoice, outcome.message, std::nullopt};
 }
 
 QStringList titles(const QList<Earnings::BuiltLine>& lines)
@@ -476,6 +499,143 @@ private slots:
         QCOMPARE(state.liveDraft(state.composition()).lines.size(), 0);
     }
 
+    // A month billed whole, the next as its follow-up, then the first voided:
+    // its pool's minimum charge and discount and its fixed price are on no
+    // valid invoice any more, so composing that month again bills them, and
+    // a later month is a follow-up of the invoice made again. By hand:
+    //   Quay, a pool at 70 an hour with a minimum of 400 and 40 off; Logo, a
+    //   task of its own at a fixed 500.
+    //   October: Piles 3 h = 210, minimum 400 - 210 = 190, discount -40, Logo 500: 860
+    //   November, a follow-up: Piles 2 h = 140, Logo's price not again (0): 140
+    //   October again after its void: 860; December, a follow-up: Piles 1 h = 70
+    void voidedInvoiceLeavesItsOneOffPartsDue()
+    {
+        TestClock clock(ComposerSeed::now());
+        const Project quay =
+            StoreFixture::insertProject(m_fx.me(), u"Quay"_s,
+                                        {{u"billing"_s, QJsonObject{{u"model"_s, u"hourly"_s},
+                                                                    {u"unit_price"_s, 70},
+                                                                    {u"min_charge"_s, 400},
+                                                                    {u"discount"_s, 40}}}});
+        const Project brand = StoreFixture::insertProject(m_fx.me(), u"Brand"_s);
+        const TaskItem piles = StoreFixture::insertTask(m_fx.me(), quay.id, u"Piles"_s);
+        const TaskItem logo = StoreFixture::insertTask(
+            m_fx.me(), brand.id, u"Logo"_s,
+            {{u"billing"_s, QJsonObject{{u"model"_s, u"fixed"_s}, {u"amount"_s, 500}}}});
+        StoreFixture::insertEntry(m_fx.me(), piles, ComposerSeed::at(u"2026-10-10T12:00:00Z"_s), 3 * 3600);
+        StoreFixture::insertEntry(m_fx.me(), logo, ComposerSeed::at(u"2026-10-11T12:00:00Z"_s), 3600);
+        StoreFixture::insertEntry(m_fx.me(), piles, ComposerSeed::at(u"2026-11-10T12:00:00Z"_s), 2 * 3600);
+        StoreFixture::insertEntry(m_fx.me(), logo, ComposerSeed::at(u"2026-11-11T12:00:00Z"_s), 3600);
+        StoreFixture::insertEntry(m_fx.me(), piles, ComposerSeed::at(u"2026-12-10T12:00:00Z"_s), 3600);
+
+        InvoiceSaver saver(m_fx.store());
+        ComposerState state(m_fx.store(), m_fx.auth());
+        state.setSaveHandler(
+            [saver = &saver, auth = &m_fx.auth()](ComposerSnapshot snapshot, InvoiceStatus status) {
+                return composerStateSave(saver, auth, std::move(snapshot), status);
+            });
+        awaitTask(state.startUp());
+        // The month `offset` months from December, all of its work ticked.
+        const auto compose = [&](int offset) {
+            const std::optional<ComposerPeriod::Period> month = ComposerPeriod::month(clock.now(), offset);
+            state.edit([&](ComposerFields& f) {
+                f.from = month->from;
+                f.to = month->to;
+            });
+            QSet<QString> shown;
+            for (const Composition::ProjectGroup& group : state.composition().groups)
+                shown.unite(group.allTaskIds());
+            state.edit([&](ComposerFields& f) { f.selectedTaskIds = shown; });
+            return state.composition();
+        };
+        const auto save = [&]() {
+            awaitTask(state.save(InvoiceStatus::sent));
+            const QList<Invoice>& invoices = m_fx.store().account().invoices();
+            QVERIFY2(!invoices.isEmpty(), qPrintable(state.fields().saveError.value_or(u"not saved"_s)));
+        };
+
+        QCOMPARE(compose(-2).subtotal(), 860.0);
+        save();
+        const Invoice october = m_fx.store().account().invoices().first();
+        QCOMPARE(october.subtotal, 860.0);
+        QCOMPARE(compose(-1).subtotal(), 140.0);
+        save();
+
+        awaitTask(m_fx.store().invoices().voidInvoice(october, m_fx.auth()));
+        const Composition::Result again = compose(-2);
+        QCOMPARE(again.subtotal(), 860.0);
+        QCOMPARE(again.built.units.size(), 2);
+        for (const Earnings::BuiltUnit& unit : again.built.units)
+            QVERIFY2(!unit.followUp, qPrintable(unit.key));
+        save();
+        QCOMPARE(m_fx.store().account().invoices().first().subtotal, 860.0);
+
+        const Composition::Result december = compose(0);
+        QCOMPARE(december.subtotal(), 70.0);
+        QVERIFY(december.built.units.first().followUp);
+    }
+
+    // Periods meet without a gap: work and trips that end in the last part of
+    // a month's last second are billed with that month, those that end at the
+    // next month's first moment with the next.
+    void periodsMeetWithoutAGap_data()
+    {
+        QTest::addColumn<QDateTime>("end");
+        QTest::addColumn<bool>("inNovember");
+        QTest::newRow("last whole second") << composerLocal(2026, 11, 30, 23, 59, 59) << true;
+        QTest::newRow("last part of the last second")
+            << composerLocal(2026, 11, 30, 23, 59, 59).addMSecs(600) << true;
+        QTest::newRow("first moment of December") << composerLocal(2026, 12, 1) << false;
+    }
+
+    void periodsMeetWithoutAGap()
+    {
+        QFETCH(QDateTime, end);
+        QFETCH(bool, inNovember);
+        TestClock clock(ComposerSeed::now());
+        const QJsonObject travel{{u"mode"_s, u"per_km"_s}, {u"rate"_s, 0.5}};
+        const Project site = StoreFixture::insertProject(
+            m_fx.me(), u"Site"_s,
+            {{u"billing"_s,
+              QJsonObject{{u"model"_s, u"hourly"_s}, {u"unit_price"_s, 100}, {u"travel"_s, travel}}}});
+        const TaskItem work = StoreFixture::insertTask(m_fx.me(), site.id, u"Work"_s);
+        const QString endText = end.toUTC().toString(Qt::ISODateWithMs);
+        const QString startText = end.addSecs(-3600).toUTC().toString(Qt::ISODateWithMs);
+        StoreFixture::insertRow<AnyRow>(m_fx.me(), u"time_entries"_s,
+                                        QJsonObject{{u"task_id"_s, work.id},
+                                                    {u"project_id"_s, site.id},
+                                                    {u"started_at"_s, startText},
+                                                    {u"ended_at"_s, endText},
+                                                    {u"duration_seconds"_s, 3600}});
+        TripInsert trip;
+        trip.project_id = site.id;
+        trip.started_at = startText;
+        trip.ended_at = endText;
+        trip.distance_m = 10000;
+        trip.mode = u"car"_s;
+        trip.source = u"manual"_s;
+        trip.kind = u"business"_s;
+        trip.billable = true;
+        StoreFixture::insertRow<Trip>(m_fx.me(), u"trips"_s, trip.toJson());
+        ComposerState state(m_fx.store(), m_fx.auth());
+        awaitTask(state.startUp());
+
+        // One hour at 100 and 10 km at 0.50, in exactly one of the two months.
+        for (const int offset : {-1, 0}) {
+            const std::optional<ComposerPeriod::Period> month = ComposerPeriod::month(clock.now(), offset);
+            state.edit([&](ComposerFields& f) {
+                f.from = month->from;
+                f.to = month->to;
+            });
+            const bool billedHere = inNovember == (offset == -1);
+            const Composition::Result composition = state.composition();
+            QCOMPARE(composition.subtotal(), billedHere ? 105.0 : 0.0);
+            QCOMPARE(composition.tripIds().size(), billedHere ? 1 : 0);
+            QCOMPARE(Composition::emptyFigures(m_fx.store(), state.choices()).openEntries,
+                     billedHere ? 1 : 0);
+        }
+    }
+
     void periodPresets_data()
     {
         QTest::addColumn<QDateTime>("now");
@@ -515,10 +675,10 @@ private slots:
 
     void periodCoversWholeDaysInEitherOrder()
     {
-        const ComposerPeriod::Period window =
+        const Earnings::TimeWindow window =
             ComposerPeriod::wholeDays(composerLocal(2026, 3, 12, 16, 30), composerLocal(2026, 3, 10, 9, 0));
         QCOMPARE(window.from, composerLocal(2026, 3, 10));
-        QCOMPARE(window.to, composerLocal(2026, 3, 12, 23, 59, 59));
+        QCOMPARE(window.until, composerLocal(2026, 3, 13));
         // The count is signed: the dates are not put in order first.
         QCOMPARE(ComposerPeriod::dayCount(composerLocal(2026, 3, 10, 9, 0), composerLocal(2026, 3, 5, 9, 0)),
                  -4);

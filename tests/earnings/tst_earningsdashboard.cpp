@@ -269,6 +269,36 @@ private slots:
     // Every full reload (the safety poll's, Refresh, one after an invoice was
     // saved) keeps the time read before the store's window: the figures stay
     // whole, and work on the sent invoice is not offered to bill again.
+    // The card and the first tile offer the same money still to bill: the
+    // invoice composer's price of the unbilled time. By hand: Crane, 60 an
+    // hour with a minimum of 100, completed; 30 minutes billed before, 30 not.
+    // The period's money prices the hour at the minimum, 100, half of it
+    // unbilled (50); the composer bills the follow-up's 30 minutes alone: 30.
+    void cardAndTileOfferTheSameMoney()
+    {
+        TestClock clock(now);
+        const TestUser& me = m_fx.me();
+        const Project dock = StoreFixture::insertProject(me, u"Dock"_s);
+        const TaskItem crane = StoreFixture::insertTask(
+            me, dock.id, u"Crane"_s,
+            {{u"status"_s, u"completed"_s},
+             {u"time_spent_seconds"_s, 3600},
+             {u"billing"_s,
+              QJsonObject{{u"model"_s, u"hourly"_s}, {u"unit_price"_s, 60}, {u"min_charge"_s, 100}}}});
+        const TimeEntry billed = StoreFixture::insertEntry(me, crane, at(u"2026-12-01T10:00:00Z"_s), 1800);
+        StoreFixture::insertEntry(me, crane, at(u"2026-12-10T10:00:00Z"_s), 1800);
+        sentInvoiceAndDesign(30, {billed}, u"Dock BV"_s);
+        reload();
+
+        EarningsDashboard screen(m_fx.store(), m_fx.auth());
+        screen.resize(900, 900);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        QTRY_COMPARE(tile(screen, u"NOG TE FACTUREREN"_s)->value(), euro(30));
+        QCOMPARE(EarningsTotals::sum(screen.compute()).unbilled, 50.0);
+        QTRY_VERIFY(named(screen, u"Klaar om "_s + euro(30) + u" te factureren"_s));
+    }
+
     void longerPeriodsStayWholeAcrossReloads()
     {
         TestClock clock(now);
@@ -278,9 +308,10 @@ private slots:
         EarningsDashboard screen(m_fx.store(), m_fx.auth());
         screen.resize(900, 900);
         screen.show();
-        // Before the earlier time is read, the work on the invoice is not
-        // known as billed: no amount is offered to bill yet.
-        QVERIFY(!offeredToBill(screen));
+        // Before the earlier time is read, the period's money does not know the
+        // work on the invoice as billed: the card offers the store's figure
+        // still to bill, as the first tile does, never the period's.
+        QVERIFY(named(screen, u"Klaar om "_s + euro(100) + u" te factureren"_s));
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
         KpiTile* hours = tile(screen, u"BIJGEHOUDEN UREN"_s);
         QTRY_COMPARE(hours->value(), formatHM(4 * 3600));
@@ -591,19 +622,26 @@ private:
         const TimeEntry august = StoreFixture::insertEntry(me, dredge, at(u"2026-08-03T10:00:00Z"_s), 7200);
         const TimeEntry october = StoreFixture::insertEntry(me, dredge, at(u"2026-10-05T10:00:00Z"_s), 3600);
         StoreFixture::insertEntry(me, dredge, at(u"2026-12-01T10:00:00Z"_s), 3600);
+        sentInvoiceAndDesign(363, {august, october}, u"Quay BV"_s);
+    }
+
+    // A sent invoice of `total` that bills the entries, and an invoice design of `company`.
+    void sentInvoiceAndDesign(double total, const QList<TimeEntry>& billed, const QString& company)
+    {
+        const TestUser& me = m_fx.me();
         const AnyRow invoice = StoreFixture::insertRow<AnyRow>(me, u"invoices"_s,
                                                                {{u"number"_s, u"2026-0001"_s},
                                                                 {u"status"_s, u"sent"_s},
-                                                                {u"total"_s, 363},
+                                                                {u"total"_s, total},
                                                                 {u"currency"_s, u"EUR"_s}});
-        for (const TimeEntry& billed : {august, october})
+        for (const TimeEntry& entry : billed)
             StoreFixture::insertRow<AnyRow>(
                 me, u"invoice_entries"_s,
-                {{u"invoice_id"_s, invoice.json[u"id"_s].toString()}, {u"time_entry_id"_s, billed.id}});
+                {{u"invoice_id"_s, invoice.json[u"id"_s].toString()}, {u"time_entry_id"_s, entry.id}});
         StoreFixture::insertRow<AnyRow>(me, u"invoice_templates"_s,
                                         QJsonObject{{u"name"_s, u"House style"_s},
                                                     {u"is_default"_s, true},
-                                                    {u"style"_s, QJsonObject{{u"company"_s, u"Quay BV"_s}}}});
+                                                    {u"style"_s, QJsonObject{{u"company"_s, company}}}});
     }
 
     // The call to bill an amount, if the screen shows one.

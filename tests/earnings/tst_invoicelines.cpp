@@ -139,14 +139,17 @@ private slots:
         QCOMPARE(subtotalOf(twice), 150.0);
     }
 
-    void windowCountsBothBoundsByEndTime()
+    // A window holds its first moment and ends where the next one begins: an
+    // entry that ends in the last part of the last second is in it.
+    void windowCountsByEndTimeUpToTheNextPeriod()
     {
         const TaskItem walls = task(QStringLiteral("walls"), 60.0);
         const Earnings::TimeWindow window{QDateTime(QDate(2026, 3, 1), QTime(0, 0), Qt::UTC),
-                                          QDateTime(QDate(2026, 3, 31), QTime(23, 59, 59), Qt::UTC)};
+                                          QDateTime(QDate(2026, 4, 1), QTime(0, 0), Qt::UTC)};
         const QList<TimeEntry> entries{
             invoiceLinesEntry(QStringLiteral("lower"), walls.id, QStringLiteral("2026-03-01T00:00:00Z"), 1),
-            invoiceLinesEntry(QStringLiteral("upper"), walls.id, QStringLiteral("2026-03-31T23:59:59Z"), 2),
+            invoiceLinesEntry(QStringLiteral("upper"), walls.id, QStringLiteral("2026-03-31T23:59:59.600Z"),
+                              2),
             invoiceLinesEntry(QStringLiteral("offset"), walls.id, QStringLiteral("2026-04-01T01:00:00+02:00"),
                               4),
             invoiceLinesEntry(QStringLiteral("before"), walls.id, QStringLiteral("2026-02-28T23:59:59Z"),

@@ -373,7 +373,9 @@ private slots:
         QCOMPARE(taskList.at(1)[u"entries"_s].toArray().size(), 0);
     }
 
-    // Through the save dialog, from the store's lists of a project on the server.
+    // Through the save dialog: the store's tasks of a project on the server,
+    // with all their time, also what ended long before the store's recent
+    // entries. 60 an hour: 30 minutes = 30.00, an hour in the spring = 60.00.
     void exportsThroughTheSaveDialog()
     {
         m_fx.reset();
@@ -381,17 +383,19 @@ private slots:
             StoreFixture::insertProject(m_fx.me(), u"Kitchen, \"phase\" 2"_s, {{u"billing"_s, hourly(60)}});
         const TaskItem first =
             StoreFixture::insertTask(m_fx.me(), stored.id, u"=cmd|' /C calc'!A0"_s,
-                                     {{u"status"_s, u"completed"_s}, {u"time_spent_seconds"_s, 1800}});
-        const QDateTime end = Clock::now().addSecs(-3600); // within the entries the store loads
-        StoreFixture::insertEntry(m_fx.me(), first, end, 1800);
+                                     {{u"status"_s, u"completed"_s}, {u"time_spent_seconds"_s, 5400}});
+        StoreFixture::insertEntry(m_fx.me(), first, Clock::now().addSecs(-3600), 1800);
+        StoreFixture::insertEntry(m_fx.me(), first, Clock::now().addDays(-200), 3600);
         StoreFixture::insertTask(m_fx.me(), stored.id, u"No time, yet"_s);
         awaitTask(m_fx.store().sync().refreshAll(m_fx.auth()));
+        QCOMPARE(m_fx.store().entries().entriesByTask().value(first.id).size(), 1); // the recent one
         const Project loaded = m_fx.store().account().projects().first();
 
         const QString csvPath = m_folder.filePath(u"kitchen.csv"_s);
         QString offered;
         answerSaveDialog(csvPath, &offered);
-        QCOMPARE(ExportService::writeCSV(loaded, m_fx.store()), std::optional(csvPath));
+        QCOMPARE(awaitTask(ExportService::writeCSV(loaded, m_fx.store(), m_fx.auth())),
+                 std::optional(csvPath));
         QCOMPARE(offered, u"Kitchen,__phase__2_time_entries.csv"_s);
         QFile csv(csvPath);
         QVERIFY(csv.open(QIODevice::ReadOnly));
@@ -399,22 +403,24 @@ private slots:
         QVERIFY(!csvData.startsWith("\xEF\xBB\xBF"));
         QVERIFY(!csvData.endsWith('\n'));
         const QList<QStringList> records = parseCsv(QString::fromUtf8(csvData));
-        QCOMPARE(records.size(), 2);
+        QCOMPARE(records.size(), 3);
         QCOMPARE(records.at(0).join(u','), header);
         QCOMPARE(records.at(1).at(1), u"'=cmd|' /C calc'!A0"_s);
-        QCOMPARE(records.at(1).at(5), u"30"_s);
-        QCOMPARE(records.at(1).at(6), u"60.00"_s);
-        QCOMPARE(records.at(1).at(7), u"30.00"_s);
+        QCOMPARE(records.at(1).mid(5), (QStringList{u"30"_s, u"60.00"_s, u"30.00"_s}));
+        QCOMPARE(records.at(2).mid(5), (QStringList{u"60"_s, u"60.00"_s, u"60.00"_s}));
 
         const QString jsonPath = m_folder.filePath(u"kitchen.json"_s);
         answerSaveDialog(jsonPath, &offered);
-        QCOMPARE(ExportService::writeJSON(loaded, m_fx.store()), std::optional(jsonPath));
+        QCOMPARE(awaitTask(ExportService::writeJSON(loaded, m_fx.store(), m_fx.auth())),
+                 std::optional(jsonPath));
         QCOMPARE(offered, u"Kitchen,__phase__2.json"_s);
         QFile json(jsonPath);
         QVERIFY(json.open(QIODevice::ReadOnly));
         const QJsonObject document = QJsonDocument::fromJson(json.readAll()).object();
         QCOMPARE(document[u"project"_s][u"name"_s].toString(), stored.name);
-        QCOMPARE(document[u"tasks"_s].toArray().size(), 2);
+        const QJsonArray tasks = document[u"tasks"_s].toArray();
+        QCOMPARE(tasks.size(), 2);
+        QCOMPARE(tasks.at(0)[u"entries"_s].toArray().size() + tasks.at(1)[u"entries"_s].toArray().size(), 2);
     }
 
     void cancelledDialogWritesNothing()
@@ -422,7 +428,7 @@ private slots:
         m_fx.reset();
         QString offered;
         answerSaveDialog(QString(), &offered);
-        QCOMPARE(ExportService::writeCSV(project(), m_fx.store()), std::nullopt);
+        QCOMPARE(awaitTask(ExportService::writeCSV(project(), m_fx.store(), m_fx.auth())), std::nullopt);
         QCOMPARE(offered, u"Kitchen_time_entries.csv"_s);
         QVERIFY(!QFile::exists(QDir::current().filePath(offered)));
     }
@@ -451,6 +457,25 @@ private slots:
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("short"));
+    }
+
+    // Last: the backend goes away. The export writes nothing and says why.
+    void unreadableHistoryWritesNothing()
+    {
+        m_fx.reset();
+        const Project stored = StoreFixture::insertProject(m_fx.me(), u"Shed"_s);
+        StoreFixture::insertTask(m_fx.me(), stored.id, u"Roof"_s);
+        awaitTask(m_fx.store().sync().refreshAll(m_fx.auth()));
+        StoreFixture::server().stop();
+        const QString path = m_folder.filePath(u"shed.csv"_s);
+        QString offered;
+        answerSaveDialog(path, &offered);
+        QCOMPARE(awaitTask(ExportService::writeCSV(m_fx.store().account().projects().first(), m_fx.store(),
+                                                   m_fx.auth())),
+                 std::nullopt);
+        QVERIFY(!QFile::exists(path));
+        QVERIFY2(m_fx.store().lastError().value_or(QString()).startsWith(u"Export failed: "_s),
+                 qPrintable(m_fx.store().lastError().value_or(u"no message"_s)));
     }
 };
 

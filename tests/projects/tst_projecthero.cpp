@@ -116,6 +116,7 @@ private slots:
     void init();
     void money_data();
     void money();
+    void moneyAsBilledAndStillToBill();
     void weekAndDueFigures();
     void keptMoneyMatchesAWholeCount_data();
     void keptMoneyMatchesAWholeCount();
@@ -246,6 +247,53 @@ void ProjectHeroTest::money()
     QCOMPARE(hero.progressLabel()->text(), progress);
     QCOMPARE(hero.percentLabel()->text(), percent);
     QCOMPARE(hero.trackedLabel()->text(), tracked);
+}
+
+// After a change of rate the header prices each hour as it was billed or as
+// it would be billed now, and says which is which. By hand: 70 an hour now;
+// Beams, done: 4 h on an invoice at the earlier 60 = 240, 2 h not billed = 140;
+// Paint, open: 1 h not billed = 70. Earned 380, pending 70; 240 on invoices,
+// 210 still to bill (at today's rate alone it would be 420 earned).
+void ProjectHeroTest::moneyAsBilledAndStillToBill()
+{
+    const TestUser& me = m_fx.me();
+    const Project project = StoreFixture::insertProject(
+        me, u"Bakery site"_s, {{u"billing"_s, billing(u"hourly"_s, {{u"unit_price"_s, 70}})}});
+    const TaskItem beams = StoreFixture::insertTask(me, project.id, u"Beams"_s,
+                                                    projectHeroTask(u"Beams"_s, u"completed"_s, 6 * 3600));
+    const TaskItem paint = StoreFixture::insertTask(me, project.id, u"Paint"_s,
+                                                    projectHeroTask(u"Paint"_s, u"in_progress"_s, 3600));
+    const QDateTime now = Clock::now();
+    const TimeEntry spring = StoreFixture::insertEntry(me, beams, now.addDays(-200), 4 * 3600);
+    StoreFixture::insertEntry(me, beams, now.addDays(-3), 2 * 3600);
+    StoreFixture::insertEntry(me, paint, now.addDays(-2), 3600);
+    const AnyRow invoice = StoreFixture::insertRow<AnyRow>(
+        me, u"invoices"_s,
+        {{u"number"_s, u"2026-0004"_s}, {u"status"_s, u"sent"_s}, {u"currency"_s, u"EUR"_s}});
+    const QString invoiceId = invoice.json[u"id"_s].toString();
+    StoreFixture::insertRow<AnyRow>(me, u"invoice_lines"_s,
+                                    {{u"invoice_id"_s, invoiceId},
+                                     {u"task_id"_s, beams.id},
+                                     {u"pool_project_id"_s, project.id},
+                                     {u"title"_s, u"Beams"_s},
+                                     {u"quantity"_s, 4},
+                                     {u"unit"_s, u"h"_s},
+                                     {u"unit_price"_s, 60},
+                                     {u"amount"_s, 240},
+                                     {u"one_offs"_s, true}});
+    StoreFixture::insertRow<AnyRow>(me, u"invoice_entries"_s,
+                                    {{u"invoice_id"_s, invoiceId}, {u"time_entry_id"_s, spring.id}});
+    awaitTask(m_fx.store().sync().refreshAll(m_fx.auth()));
+
+    ProjectHero hero(m_fx.store());
+    hero.setProject(m_fx.store().account().projects().first());
+    QCOMPARE(hero.figures().earned, 380.0);
+    QCOMPARE(hero.earnedText(), euros(380));
+    QCOMPARE(hero.pendingLabel()->text(), u"+ "_s + euros(70) + u" pending (not completed yet)"_s);
+    QVERIFY(!hero.onInvoicesLabel()->isHidden());
+    QCOMPARE(hero.onInvoicesLabel()->text(),
+             euros(240) + u" on invoices · "_s + euros(210) + u" still to bill"_s);
+    QCOMPARE(hero.trackedLabel()->text(), u"7h 0m"_s);
 }
 
 void ProjectHeroTest::weekAndDueFigures()

@@ -470,9 +470,9 @@ private slots:
         };
         QELSegmentedPicker* vat = vatPicker(editor);
         QVERIFY(vat && vat->isVisibleTo(editor));
-        QCOMPARE(vat->currentIndex(), -1);
-        QTRY_VERIFY(vat->segmentRect(0).height() > 1); // laid out since the extras opened
-        QTest::mouseClick(vat, Qt::LeftButton, {}, vat->segmentRect(0).center().toPoint());
+        QCOMPARE(vat->currentLabel(), u"Design"_s);
+        QTRY_VERIFY(vat->segmentRect(1).height() > 1); // laid out since the extras opened
+        QTest::mouseClick(vat, Qt::LeftButton, {}, vat->segmentRect(1).center().toPoint());
         QCOMPARE(editor->vatNote(), QString());
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(sheet->result(), int(QDialog::Accepted));
@@ -483,6 +483,35 @@ private slots:
         sheet = editSheet(project.id);
         QCOMPARE(sheet->billingEditor()->vatNote(), QString());
         QCOMPARE(vatPicker(sheet->billingEditor())->currentLabel(), u"No VAT"_s);
+    }
+
+    // While no design names a rate, a project without a rate of its own (as
+    // the earlier release wrote "No VAT" too) shows that it follows the
+    // invoice's design, which an invoice in a design at 20 % charges, and not
+    // "No VAT"; choosing "No VAT" stores a rate of 0, which no design overrides.
+    void vatWithoutADesignRateShowsTheDesign()
+    {
+        const Project project = StoreFixture::insertProject(
+            m_fx.me(), u"Week in Lyon"_s,
+            {{u"billing"_s, QJsonObject{{u"model"_s, u"hourly"_s}, {u"unit_price"_s, 80}}}});
+        load();
+        auto sheet = editSheet(project.id);
+        BillingEditor* editor = sheet->billingEditor();
+        QELSegmentedPicker* vat = nullptr;
+        for (QELSegmentedPicker* picker : editor->findChildren<QELSegmentedPicker*>())
+            if (picker->accessibleName() == u"VAT"_s)
+                vat = picker;
+        QVERIFY(vat);
+        QCOMPARE(vat->currentLabel(), u"Design"_s);
+        QCOMPARE(editor->vatNote(), u"Follows the invoice design, which names no VAT rate yet"_s);
+        QCOMPARE(vat->options().at(1).first, u"No VAT"_s);
+        vat->chooseOption(1);
+        QCOMPARE(vat->currentLabel(), u"No VAT"_s);
+        QCOMPARE(editor->vatNote(), QString());
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(sheet->result(), int(QDialog::Accepted));
+        QCOMPARE(serverProject(project.id).value(u"billing"_s).toObject().value(u"vat_rate"_s),
+                 QJsonValue(0));
     }
 
     void emptiedDescriptionStays()

@@ -183,13 +183,15 @@ private slots:
         QCOMPARE(editor.billing().discount_is_pct, std::optional(false));
 
         QELSegmentedPicker* vat = picker(&editor, u"VAT"_s);
-        choose(vat, 2);
+        choose(vat, 3);
         QCOMPARE(editor.billing().vat_rate, std::optional(0.21));
         QCOMPARE(editor.breakdownTexts(), (QStringList{formatMoney(90, u"EUR"_s), formatMoney(18.9, u"EUR"_s),
                                                        formatMoney(108.9, u"EUR"_s)}));
-        choose(vat, 0);
+        choose(vat, 1);
         QCOMPARE(editor.billing().vat_rate, std::optional(0.0)); // "No VAT" is a rate of 0
         QCOMPARE(editor.breakdownTexts().size(), 1);
+        choose(vat, 0);
+        QCOMPARE(editor.billing().vat_rate, std::nullopt); // the design's rate
 
         editor.setBilling(parse(R"({"model":"fixed","amount":100,"vat_rate":0.15})"));
         QCOMPARE(vat->currentIndex(), -1);
@@ -198,29 +200,32 @@ private slots:
         QCOMPARE(vat->currentLabel(), u"9%"_s);
     }
 
-    // A billing without a rate of its own is invoiced at the rate the invoice
-    // design names: the editor says so and counts it; "No VAT" holds under it.
+    // A billing without a rate of its own is invoiced at the rate of the
+    // invoice's design: the editor shows that choice, never "No VAT", also
+    // while no design names a rate (the invoice may be made in one that
+    // does), and counts the design's rate; "No VAT" holds under any design.
     void vatFollowsTheDesignUntilChosen()
     {
         BillingEditor editor(parse(R"({"model":"fixed","amount":100})"), u"EUR"_s, 0, 0, false);
         editor.show();
         editor.findChild<ExtrasToggle*>()->click();
         QELSegmentedPicker* vat = picker(&editor, u"VAT"_s);
-        QCOMPARE(vat->currentLabel(), u"No VAT"_s); // no design: no VAT
-        QCOMPARE(editor.vatNote(), QString());
+        QCOMPARE(vat->currentLabel(), u"Design"_s);
+        QCOMPARE(editor.vatNote(), u"Follows the invoice design, which names no VAT rate yet"_s);
+        QCOMPARE(editor.breakdownTexts(), QStringList{formatMoney(100, u"EUR"_s)});
 
         editor.setDesignVatPercent(21.0);
-        QCOMPARE(vat->currentIndex(), -1);
+        QCOMPARE(vat->currentLabel(), u"Design"_s);
         QCOMPARE(editor.vatNote(), u"Follows the invoice design: 21% VAT"_s);
         QCOMPARE(editor.breakdownTexts(), (QStringList{formatMoney(100, u"EUR"_s), formatMoney(21, u"EUR"_s),
                                                        formatMoney(121, u"EUR"_s)}));
 
-        choose(vat, 0);
+        choose(vat, 1);
         QCOMPARE(editor.billing().vat_rate, std::optional(0.0));
         QCOMPARE(vat->currentLabel(), u"No VAT"_s);
         QCOMPARE(editor.vatNote(), QString());
         QCOMPARE(editor.breakdownTexts(), QStringList{formatMoney(100, u"EUR"_s)});
-        choose(vat, 1);
+        choose(vat, 2);
         QCOMPARE(editor.breakdownTexts().at(1), formatMoney(9, u"EUR"_s));
 
         projectViewsSetLanguage(u"nl"_s);

@@ -35,6 +35,12 @@ public:
         store.billing().m_unbilledReady = true;
     }
 
+    // What valid invoices bill, as a read of the billed lines leaves it.
+    static void billedMoney(AppStore& store, BilledMoney money)
+    {
+        store.billing().m_billedMoney = std::move(money);
+    }
+
     // A failed read of what was billed before.
     static void billingError(AppStore& store, QString message)
     {

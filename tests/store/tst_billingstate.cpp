@@ -7,6 +7,8 @@
 #include <QJsonDocument>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 template <typename Row>
@@ -37,6 +39,7 @@ class BillingStateTest : public QObject
 private slots:
     void billingState_data();
     void billingState();
+    void billedMoneyOfValidInvoices();
     void rowWithoutRequiredFieldFailsToRead();
     void missingPoolColumn_data();
     void missingPoolColumn();
@@ -84,6 +87,35 @@ void BillingStateTest::billingState_data()
                R"([{"task_id":"t1","task":{"project_id":"p1","billing":{"model":"hourly","unit_price":80}},
                          "invoice":{"status":"sent"}}])")
         << QStringList{} << ids("t1") << QStringList{};
+    // A follow-up bills time alone: its lines and time entries leave its units
+    // as they were, so that voiding the invoice that billed them whole makes
+    // their one-off parts due again. Lines saved before that was kept count.
+    QTest::newRow("follow-up lines and their entries count nothing")
+        << QByteArray(R"([{"time_entry_id":"e1","invoice_id":"i2","invoice":{"status":"sent"},
+                         "entry":{"task_id":"t1","task":{"project_id":"p1"}}}])")
+        << QByteArray(R"([{"invoice_id":"i2","task_id":"t1","pool_project_id":"p1","one_offs":false,
+                         "task":{"project_id":"p1"},"invoice":{"status":"sent"}},
+                        {"invoice_id":"i2","task_id":"t2","one_offs":true,
+                         "task":{"project_id":"p2","billing":{"model":"fixed"}},"invoice":{"status":"sent"}}])")
+        << ids("e1") << ids("t2") << QStringList{};
+    QTest::newRow("lines that bill their unit whole count")
+        << none << QByteArray(R"([{"invoice_id":"i1","task_id":"t1","pool_project_id":"p1","one_offs":true,
+                         "task":{"project_id":"p1"},"invoice":{"status":"paid"}}])")
+        << QStringList{} << ids("t1") << ids("p1");
+    QTest::newRow("the whole unit on a void invoice and its follow-up on a valid one")
+        << QByteArray(R"([{"time_entry_id":"e2","invoice_id":"i2","invoice":{"status":"sent"},
+                         "entry":{"task_id":"t1","task":{"project_id":"p1"}}}])")
+        << QByteArray(R"([{"invoice_id":"i1","task_id":"t1","pool_project_id":"p1","one_offs":true,
+                         "task":{"project_id":"p1"},"invoice":{"status":"void"}},
+                        {"invoice_id":"i2","task_id":"t1","pool_project_id":"p1","one_offs":false,
+                         "task":{"project_id":"p1"},"invoice":{"status":"sent"}}])")
+        << ids("e2") << QStringList{} << QStringList{};
+    QTest::newRow("entries of an invoice saved before the lines told")
+        << QByteArray(R"([{"time_entry_id":"e1","invoice_id":"i3","invoice":{"status":"sent"},
+                         "entry":{"task_id":"t1","task":{"project_id":"p1"}}}])")
+        << QByteArray(R"([{"invoice_id":"i3","task_id":"t3","task":{"project_id":"p3"},
+                         "invoice":{"status":"sent"}}])")
+        << ids("e1") << ids("t1 t3") << ids("p1 p3");
     const char* poolBillings[] = {
         R"({"model":"weekly"})", R"({"model":3})", "{}", "null", "[]", R"("hourly")"};
     for (const char* billing : poolBillings) {
@@ -114,6 +146,23 @@ void BillingStateTest::billingState()
     QCOMPARE(state.reserved, set(reserved));
     QCOMPARE(state.prior.tasks, set(tasks));
     QCOMPARE(state.prior.poolProjects, set(pools));
+}
+
+// What valid invoices bill, line by line: a task's lines (follow-ups too) on
+// the task, a pool's lines that name no task on its project; void invoices,
+// lines whose invoice came back empty and travel lines nowhere.
+void BillingStateTest::billedMoneyOfValidInvoices()
+{
+    const BillingState state = ::billingState({}, rows<BilledLineRow>(R"([
+        {"task_id":"t1","pool_project_id":"p1","one_offs":true,"amount":210,"invoice":{"status":"sent"}},
+        {"task_id":null,"pool_project_id":"p1","one_offs":true,"amount":150,"invoice":{"status":"sent"}},
+        {"task_id":"t1","pool_project_id":"p1","one_offs":false,"amount":140,"invoice":{"status":"paid"}},
+        {"task_id":"t1","amount":999,"invoice":{"status":"void"}},
+        {"task_id":null,"pool_project_id":"p1","amount":999,"invoice":null},
+        {"task_id":"t2","amount":12.5,"invoice":{"status":"draft"}},
+        {"task_id":null,"amount":8.5,"invoice":{"status":"sent"}}])"));
+    QCOMPARE(state.money.byTask, (QHash<QString, double>{{u"t1"_s, 350}, {u"t2"_s, 12.5}}));
+    QCOMPARE(state.money.byPool, (QHash<QString, double>{{u"p1"_s, 150}}));
 }
 
 void BillingStateTest::rowWithoutRequiredFieldFailsToRead()

@@ -67,6 +67,8 @@ private slots:
     void unbilledEntriesComeFromTheWindowAndBeforeIt();
     void projectWritesDuringAReloadSurviveIt_data();
     void projectWritesDuringAReloadSurviveIt();
+    void totalsLeftAtZeroAreCounted_data();
+    void totalsLeftAtZeroAreCounted();
 
 private:
     AppStore& store() { return m_fx.store(); }
@@ -534,6 +536,55 @@ void ReloadTest::projectWritesDuringAReloadSurviveIt()
     // The next reload reads the write and shows the same.
     awaitTask(paged.sync().refreshAll(m_fx.auth()));
     QCOMPARE(names(paged.account().projects()), shown);
+}
+
+void ReloadTest::totalsLeftAtZeroAreCounted_data()
+{
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<qint64>("recentEndedMinutesAgo"); // of two hours the reload holds; -1: none
+    QTest::addColumn<bool>("longAgo");                 // an hour ended 200 days ago, not billed
+    QTest::addColumn<qint64>("counted");
+    QTest::newRow("a year written through the row interface") << 0LL << 3LL * 24 * 60 << true << 3LL * 3600;
+    QTest::newRow("only time long ago, not billed yet") << 0LL << -1LL << true << 3600LL;
+    QTest::newRow("a total kept by whoever wrote the time stays") << 600LL << 3LL * 24 * 60 << true << 600LL;
+    // Logging by hand writes its entry before it adds it to the total.
+    QTest::newRow("time logged moments ago is left to its logging") << 0LL << 2LL << false << 0LL;
+}
+
+// A task's total is the store's to keep; time that another program wrote
+// through the row interface comes without one. A total still at 0 while the
+// store holds entries of the task is set to the sum of all its entries.
+void ReloadTest::totalsLeftAtZeroAreCounted()
+{
+    QFETCH(qint64, total);
+    QFETCH(qint64, recentEndedMinutesAgo);
+    QFETCH(bool, longAgo);
+    QFETCH(qint64, counted);
+    const Project project = StoreFixture::insertProject(m_fx.me(), QStringLiteral("Ledger"));
+    const TaskItem task = StoreFixture::insertTask(m_fx.me(), project.id, QStringLiteral("Books"),
+                                                   {{QStringLiteral("time_spent_seconds"), total}});
+    if (longAgo)
+        StoreFixture::insertEntry(m_fx.me(), task, now().addDays(-200), 3600);
+    if (recentEndedMinutesAgo >= 0)
+        StoreFixture::insertEntry(m_fx.me(), task, now().addSecs(-60 * recentEndedMinutesAgo), 7200);
+    reload();
+    const auto storedTotal = [&] {
+        return store().tasks().tasksByProject().value(project.id).value(0).time_spent_seconds;
+    };
+    store().entries().countTotalsLeftAtZero(project.id, now(), m_fx.auth());
+    if (counted != total) {
+        QTRY_COMPARE(storedTotal(), counted);
+    } else {
+        // Once more after a reload: still nothing to count.
+        reload();
+        store().entries().countTotalsLeftAtZero(project.id, now(), m_fx.auth());
+        QTest::qWait(200);
+        QCOMPARE(storedTotal(), counted);
+    }
+    const QList<TaskItem> rows = awaitTask(Supabase::shared().select<TaskItem>(
+        QStringLiteral("tasks"), m_fx.me().token, {{QStringLiteral("id"), QStringLiteral("eq.") + task.id}}));
+    QCOMPARE(rows.value(0).time_spent_seconds, counted);
+    QVERIFY(!store().lastError());
 }
 
 VORNELO_TEST_GUILESS_MAIN(ReloadTest)

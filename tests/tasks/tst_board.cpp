@@ -101,6 +101,7 @@ private slots:
     void welcomeScreen();
     void narrowLayout();
     void hostedPages();
+    void shownProjectCountsTotalsLeftAtZero();
 
 private:
     BoardFixture m_board;
@@ -499,6 +500,25 @@ void BoardTest::hostedPages()
     QCOMPARE(m_board.column().route().tripsProjectId, std::optional<QString>(m_board.project().id));
     m_board.store().view().setSidebarSelection(ViewState::SidebarSelection::project());
     QCOMPARE(m_board.column().currentPage(), m_board.column().projectColumn());
+}
+
+// Time another program wrote through the row interface, without a total:
+// showing the project counts it into the task's total.
+void BoardTest::shownProjectCountsTotalsLeftAtZero()
+{
+    const TaskItem books = m_board.addTask(u"Books"_s);
+    StoreFixture::insertEntry(m_board.me(), books, QDateTime::currentDateTimeUtc().addDays(-200), 5400);
+    m_board.showBoard();
+    const auto shownTotal = [&] {
+        return m_board.store()
+            .tasks()
+            .tasksByProject()
+            .value(m_board.project().id)
+            .value(0)
+            .time_spent_seconds;
+    };
+    QTRY_COMPARE(shownTotal(), 5400);
+    QCOMPARE(m_board.serverRow(books.id).time_spent_seconds, 5400);
 }
 
 VORNELO_TEST_MAIN(BoardTest)

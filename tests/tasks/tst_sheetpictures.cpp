@@ -3,6 +3,7 @@
 #include "BoardDemo.h"
 #include "accounts/AuthStore.h"
 #include "projects/views/ProjectHero.h"
+#include "store/StoreSeed.h"
 #include "support/Screenshots.h"
 #include "support/TestClock.h"
 #include "support/TestMain.h"
@@ -66,6 +67,9 @@ void SheetPicturesTest::pictures()
     hero.show();
     QVERIFY(QTest::qWaitForWindowExposed(&hero));
     QVERIFY(!Screenshots::save(&hero, u"project-header"_s + suffix).isNull());
+    // Some of the work on an invoice: the money says what is on invoices and what is still to bill.
+    StoreSeed::billedMoney(store, BilledMoney{{{tasks.first().id, 480.0}}, {}});
+    QVERIFY(!hero.onInvoicesLabel()->isHidden());
     hero.setExpanded(true);
     hero.resize(900, hero.sizeHint().height());
     QTRY_VERIFY(hero.width() == 900 && Screenshots::laidOut(&hero));

@@ -132,7 +132,7 @@ private slots:
     void everyLanguageHasEveryKey()
     {
         const QList<QString> keys = Loc::en().keys();
-        QCOMPARE(keys.size(), 406);
+        QCOMPARE(keys.size(), 410);
         QCOMPARE(Loc::nl().size(), keys.size());
         for (const QString& key : keys) {
             QVERIFY2(Loc::nl().contains(key), qPrintable(key));

@@ -179,10 +179,12 @@ private slots:
         QCOMPARE(lines[1].line.title, u"Visits"_s);
         QCOMPARE(lines[1].line.vatRate, std::nullopt);
 
-        const QDateTime start(QDate(2026, 12, 1), QTime(0, 0), QTimeZone::utc());
-        const QDateTime end(QDate(2026, 12, 31), QTime(23, 0), QTimeZone::utc());
-        const Travel::Composer composed = Travel::composer(projects, {u"p"_s, u"q"_s, u"r"_s}, {u"q"_s},
-                                                           trips, start, end, {}, 0.19, labels());
+        // The period ends where the next one begins: "atEnd" is in it, "late" in the next.
+        const Earnings::TimeWindow period{
+            QDateTime(QDate(2026, 12, 1), QTime(0, 0), QTimeZone::utc()),
+            QDateTime(QDate(2026, 12, 31), QTime(23, 0, 0, 500), QTimeZone::utc())};
+        const Travel::Composer composed =
+            Travel::composer(projects, {u"p"_s, u"q"_s, u"r"_s}, {u"q"_s}, trips, period, {}, 0.19, labels());
         QCOMPARE(composed.byProject.keys().size(), 2);
         QCOMPARE(composed.byProject.value(u"q"_s).line.title, u"Beta · Visits"_s);
         QCOMPARE(composed.lines.size(), 1);

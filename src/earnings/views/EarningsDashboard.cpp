@@ -403,8 +403,11 @@ void EarningsDashboard::redraw()
     m_breakdown->breakdown().setRows(rows, money);
 
     const bool hasDesigns = !m_store.account().invoiceTemplates().isEmpty();
+    // The card offers what the first tile shows still to bill: the invoice
+    // composer's price of the unbilled time once the store knows it.
+    const double offered = m_toBillFigure.value_or(totals.unbilled);
     delete m_callToAction;
-    switch (EarningsGuide::callToAction(hasRows, hasDesigns, totals.unbilled)) {
+    switch (EarningsGuide::callToAction(hasRows, hasDesigns, offered)) {
     case EarningsGuide::CallToAction::none:
         break;
     case EarningsGuide::CallToAction::design:
@@ -418,11 +421,11 @@ void EarningsDashboard::redraw()
         break;
     case EarningsGuide::CallToAction::billing:
         // Until the period's earlier time is in, its unbilled money may hold
-        // work that is on an invoice already: no amount is offered before.
-        if (!m_history->holdsPeriod())
+        // work that is on an invoice already: no such amount is offered before.
+        if (!m_toBillFigure && !m_history->holdsPeriod())
             break;
         m_callToAction = makeCtaCard(
-            QStringLiteral("Klaar om %1 te factureren").arg(formatMoney(totals.unbilled, money)),
+            QStringLiteral("Klaar om %1 te factureren").arg(formatMoney(offered, money)),
             QStringLiteral(
                 "Er staat afgerond werk klaar dat nog niet op een factuur staat. Open de composer en "
                 "genereer de factuur in je opgeslagen huisstijl."),

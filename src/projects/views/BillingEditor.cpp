@@ -355,12 +355,18 @@ QWidget* BillingEditor::buildExtras()
     vatGroup->addWidget(fieldCaption(t("billing.vat")));
     m_vat = new QELSegmentedPicker;
     m_vat->setAccessibleName(t("billing.vat"));
-    m_vat->setOptions(
-        QList<std::pair<QString, double>>{{t("billing.vatNone"), 0.0}, {u"9%"_s, 0.09}, {u"21%"_s, 0.21}});
-    // "No VAT" is stored as a rate of 0, so that it holds under a design
-    // that names a rate too.
-    connect(m_vat, &QELChoiceControl::activated, this,
-            [this](const QVariant& value) { write([&](Billing& b) { b.vat_rate = value.toDouble(); }); });
+    // Without a rate of its own the billing is taxed as the invoice's design
+    // says; "No VAT" is stored as a rate of 0, so that it holds under a design
+    // that names a rate too. The choice always shows which of them applies.
+    m_vat->setOptions(QList<QELChoiceControl::Option>{{t("billing.vatDesign"), QVariant()},
+                                                      {t("billing.vatNone"), 0.0},
+                                                      {u"9%"_s, 0.09},
+                                                      {u"21%"_s, 0.21}});
+    connect(m_vat, &QELChoiceControl::activated, this, [this](const QVariant& value) {
+        write([&](Billing& b) {
+            b.vat_rate = value.isValid() ? std::optional(value.toDouble()) : std::nullopt;
+        });
+    });
     auto* vatRow = new QHBoxLayout;
     vatRow->addWidget(m_vat);
     vatRow->addStretch(1);
@@ -543,17 +549,11 @@ void BillingEditor::refresh()
     m_extrasToggle->setMarked(m_billing.hasExtras());
     makeDiscountField();
     m_discountUnit->setSelection(m_billing.discount_is_pct == true);
-    // Without a rate of its own the billing is taxed as the invoice design
-    // says: at its rate, which no option names, or else not at all.
-    const bool followsDesign = BillingEditing::followsDesignVat(m_billing, m_designPercent);
-    if (m_billing.vat_rate)
-        m_vat->setSelection(*m_billing.vat_rate);
-    else
-        m_vat->setSelection(followsDesign ? QVariant() : QVariant(0.0));
-    const QString designNote = followsDesign ? BillingEditing::designVatNote(*m_designPercent) : QString();
-    m_vatNote->setText(designNote);
-    m_vatNote->setVisible(followsDesign);
-    m_vat->setAccessibleDescription(designNote);
+    m_vat->setSelection(m_billing.vat_rate ? QVariant(*m_billing.vat_rate) : QVariant());
+    const std::optional<QString> designNote = BillingEditing::vatChoiceNote(m_billing, m_designPercent);
+    m_vatNote->setText(designNote.value_or(QString()));
+    m_vatNote->setVisible(designNote.has_value());
+    m_vat->setAccessibleDescription(designNote.value_or(QString()));
 
     if (m_showTravel) {
         const Travel::Mode shown = Travel::of(m_billing).mode;

@@ -1,6 +1,8 @@
 #include "projects/views/ExportService.h"
 
 #include "projects/ProjectExport.h"
+#include "store/Alive.h"
+#include "store/AppStore.h"
 
 #include <QFileDialog>
 #include <QTimeZone>
@@ -35,22 +37,33 @@ std::optional<QString> written(const QString& path, const QByteArray& data)
 
 } // namespace
 
-std::optional<QString> writeCSV(const Project& project, const AppStore& store, QWidget* parent)
+QCoro::Task<std::optional<QString>> writeCSV(Project project, AppStore& store, AuthStore& auth,
+                                             QPointer<QWidget> parent)
 {
     const std::optional<QString> path = askForPath(
         parent, u"Export CSV"_s, ProjectExport::suggestedName(project.name, u"_time_entries.csv"_s));
     if (!path)
-        return std::nullopt;
-    return written(*path, ProjectExport::csvData(project, store, QTimeZone::systemTimeZone()));
+        co_return std::nullopt;
+    const Alive alive(&store);
+    const std::optional<ProjectExport::History> history =
+        co_await ProjectExport::history(project, store, auth);
+    if (!alive || !history)
+        co_return std::nullopt;
+    co_return written(*path, ProjectExport::csvData(project, *history, store, QTimeZone::systemTimeZone()));
 }
 
-std::optional<QString> writeJSON(const Project& project, const AppStore& store, QWidget* parent)
+QCoro::Task<std::optional<QString>> writeJSON(Project project, AppStore& store, AuthStore& auth,
+                                              QPointer<QWidget> parent)
 {
     const std::optional<QString> path =
         askForPath(parent, u"Export JSON"_s, ProjectExport::suggestedName(project.name, u".json"_s));
     if (!path)
-        return std::nullopt;
-    return written(*path, ProjectExport::jsonData(project, store));
+        co_return std::nullopt;
+    const std::optional<ProjectExport::History> history =
+        co_await ProjectExport::history(project, store, auth);
+    if (!history)
+        co_return std::nullopt;
+    co_return written(*path, ProjectExport::jsonData(project, history->tasks, history->entriesByTask));
 }
 
 } // namespace ExportService

@@ -131,6 +131,8 @@ ProjectHero::ProjectHero(AppStore& store, QWidget* parent)
         refresh();
     });
     connect(&store.entries(), &EntryArea::entriesByTaskChanged, this, &ProjectHero::refresh);
+    connect(&store.billing(), &BillingArea::billedMoneyChanged, this, &ProjectHero::refresh);
+    connect(&store.billing(), &BillingArea::unbilledEntriesChanged, this, &ProjectHero::refresh);
     connect(&store, &AppStore::profileChanged, this, &ProjectHero::refresh);
     connect(&store.account(), &AccountData::teamsChanged, this, &ProjectHero::refresh);
     connect(&Loc::shared(), &Loc::langChanged, this, &ProjectHero::refresh);
@@ -243,6 +245,8 @@ QWidget* ProjectHero::buildFigure()
     money->addWidget(m_earned);
     m_pending = projectHeroTextLabel(10, QFont::Medium, Theme::textFaint);
     money->addWidget(m_pending);
+    m_onInvoices = projectHeroTextLabel(10, QFont::Medium, Theme::textFaint);
+    money->addWidget(m_onInvoices);
     row->addLayout(money, 1);
 
     auto* time = new QVBoxLayout;
@@ -377,6 +381,7 @@ void ProjectHero::nameParts()
     m_more->setToolTip(m_more->accessibleName());
     m_earned->setAccessibleName(heroText("hero.a11y.earned"));
     m_pending->setAccessibleName(heroText("hero.a11y.pending"));
+    m_onInvoices->setAccessibleName(heroText("hero.a11y.onInvoices"));
     m_tracked->setAccessibleName(heroText("hero.a11y.tracked"));
     m_progressText->setAccessibleName(heroText("hero.a11y.progress"));
     m_metrics->setAccessibleName(heroText("hero.a11y.figures"));
@@ -411,6 +416,12 @@ void ProjectHero::refresh()
     if (f.pending)
         m_pending->setText(
             TextFill::printfStyle(heroText("hero.projected"), {formatMoney(*f.pending, f.currency)}));
+    // What the money is made of, once invoices bill some of it.
+    m_onInvoices->setVisible(f.billed.has_value());
+    if (f.billed)
+        m_onInvoices->setText(TextFill::printfStyle(
+            heroText("hero.onInvoices"),
+            {formatMoney(*f.billed, f.currency), formatMoney(f.toBill.value_or(0), f.currency)}));
     m_tracked->setText(formatHM(f.totalSeconds));
     m_trackedCaption->setText(heroText("hero.tracked"));
 

@@ -62,6 +62,7 @@ public:
     QLabel* progressLabel() const { return m_progressText; }
     QLabel* percentLabel() const { return m_percent; }
     QLabel* pendingLabel() const { return m_pending; }
+    QLabel* onInvoicesLabel() const { return m_onInvoices; }
     QLabel* trackedLabel() const { return m_tracked; }
     QString earnedText() const;
     QString initialsText() const;
@@ -146,6 +147,7 @@ private:
     QLabel* m_earnedCaption = nullptr;
     ProjectHeroParts::GradientAmount* m_earned = nullptr;
     QLabel* m_pending = nullptr;
+    QLabel* m_onInvoices = nullptr;
     QLabel* m_tracked = nullptr;
     QLabel* m_trackedCaption = nullptr;
     QLabel* m_progressText = nullptr;

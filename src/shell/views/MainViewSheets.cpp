@@ -234,12 +234,15 @@ void connectAll(MainView& view, SessionFlow& session, MainWindowActions& actions
     QObject::connect(
         view.detailView(), &DetailView::editProjectRequested, &view,
         [window, &store, &auth](const Project& project) { openEditProject(window(), project, store, auth); });
-    QObject::connect(
-        view.detailView(), &DetailView::exportCsvRequested, &view,
-        [window, &store](const Project& project) { ExportService::writeCSV(project, store, window()); });
-    QObject::connect(
-        view.detailView(), &DetailView::exportJsonRequested, &view,
-        [window, &store](const Project& project) { ExportService::writeJSON(project, store, window()); });
+    QObject::connect(view.detailView(), &DetailView::exportCsvRequested, &view,
+                     [window, &store, &auth](const Project& project) {
+                         // Runs to its end on its own; it checks the store is still there.
+                         ExportService::writeCSV(project, store, auth, window());
+                     });
+    QObject::connect(view.detailView(), &DetailView::exportJsonRequested, &view,
+                     [window, &store, &auth](const Project& project) {
+                         ExportService::writeJSON(project, store, auth, window());
+                     });
 }
 
 } // namespace MainViewSheets

@@ -1,6 +1,7 @@
 #include "tasks/views/ProjectColumn.h"
 
 #include "projects/views/ProjectHero.h"
+#include "records/Clock.h"
 #include "store/AppStore.h"
 #include "tasks/TaskListModel.h"
 #include "tasks/views/HiddenTasksNote.h"
@@ -152,6 +153,8 @@ void ProjectColumn::setProject(const Project& project)
     m_empty->setProject(project);
     m_list->taskModel()->setProjectId(project.id);
     showListArea();
+    // Totals that time written elsewhere left at 0 are counted as the project is shown.
+    m_store.entries().countTotalsLeftAtZero(project.id, Clock::now(), m_auth);
 }
 
 void ProjectColumn::setCompact(bool compact)
