@@ -219,7 +219,7 @@ void EntryArea::countTotalsLeftAtZero(const QString& projectId, const QDateTime&
     const QList<TaskItem> tasks = m_store.tasks().tasksByProject().value(projectId);
     QSet<QString> leftAtZero;
     for (const TaskItem& task : tasks) {
-        if (task.time_spent_seconds == 0 && !m_countingTotals.contains(task.id))
+        if (task.time_spent_seconds == 0 && !m_totalsCounted.contains(task.id))
             leftAtZero.insert(task.id);
     }
     if (leftAtZero.isEmpty())
@@ -246,20 +246,12 @@ void EntryArea::countTotalsLeftAtZero(const QString& projectId, const QDateTime&
     for (const TaskItem& task : tasks) {
         if (counting == countedAtOnce)
             break;
-        if (!behind.contains(task.id) || m_countingTotals.contains(task.id))
+        if (!behind.contains(task.id) || m_totalsCounted.contains(task.id))
             continue;
         ++counting;
-        m_countingTotals.insert(task.id);
-        countTotalLeftAtZero(task.id, auth);
+        m_totalsCounted.insert(task.id);
+        recomputeTaskTotal(task.id, auth);
     }
-}
-
-QCoro::Task<void> EntryArea::countTotalLeftAtZero(QString taskId, AuthStore& auth)
-{
-    const Alive alive(this);
-    co_await recomputeTaskTotal(taskId, auth);
-    if (alive)
-        m_countingTotals.remove(taskId);
 }
 
 void EntryArea::countWhenArrived(const QString& entryId, qint64 seconds, bool sumOfEntries, AuthStore& auth)

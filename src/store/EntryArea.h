@@ -77,7 +77,7 @@ public:
     // any age): time that another program wrote through the row interface,
     // which keeps no total. Each total is set to the sum of the task's
     // entries on the backend, as an edit of an entry sets it; at most 25 at
-    // a time. Entries that ended in the ten minutes before `now`, and entries
+    // a time, and each task once in a run. Entries that ended in the ten minutes before `now`, and entries
     // logged here whose count is still to come, are no sign of it: logging by
     // hand writes its entry before it adds to the total.
     void countTotalsLeftAtZero(const QString& projectId, const QDateTime& now, AuthStore& auth);
@@ -116,7 +116,6 @@ private:
 
     // Sets the task's stored total to the sum of its entries on the backend.
     QCoro::Task<void> recomputeTaskTotal(QString taskId, AuthStore& auth);
-    QCoro::Task<void> countTotalLeftAtZero(QString taskId, AuthStore& auth);
 
     struct Uncounted
     {
@@ -142,8 +141,10 @@ private:
     std::unique_ptr<TimeLogging> m_logging;
     // Entries sent without an answer, by id, until they show up.
     QHash<QString, Uncounted> m_uncounted;
-    // Tasks whose total left at 0 is being counted.
-    QSet<QString> m_countingTotals;
+    // Tasks whose total left at 0 was counted in this run: a total that the
+    // backend keeps at 0 (a viewer's task, whose row the viewer may not
+    // change) is not asked for again each time its project is shown.
+    QSet<QString> m_totalsCounted;
     RowDoor m_door;
 };
 

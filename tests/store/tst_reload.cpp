@@ -69,6 +69,7 @@ private slots:
     void projectWritesDuringAReloadSurviveIt();
     void totalsLeftAtZeroAreCounted_data();
     void totalsLeftAtZeroAreCounted();
+    void aViewerLeavesTotalsAsTheyAre();
 
 private:
     AppStore& store() { return m_fx.store(); }
@@ -585,6 +586,33 @@ void ReloadTest::totalsLeftAtZeroAreCounted()
         QStringLiteral("tasks"), m_fx.me().token, {{QStringLiteral("id"), QStringLiteral("eq.") + task.id}}));
     QCOMPARE(rows.value(0).time_spent_seconds, counted);
     QVERIFY(!store().lastError());
+}
+
+// A viewer may not change a team's task: its total stays as the team keeps
+// it, with no error said, however often the project is shown.
+void ReloadTest::aViewerLeavesTotalsAsTheyAre()
+{
+    const TestUser mate = StoreFixture::newUser(QStringLiteral("mate"));
+    const Team team = StoreFixture::insertTeam(mate, QStringLiteral("Studio"));
+    StoreFixture::addMember(mate, team.id, m_fx.me(), QStringLiteral("viewer"));
+    const Project project =
+        StoreFixture::insertProject(mate, QStringLiteral("Ledger"), {{QStringLiteral("team_id"), team.id}});
+    const TaskItem task =
+        StoreFixture::insertTask(mate, project.id, QStringLiteral("Books"), assignedTo(m_fx.me()));
+    const TimeEntry entry = StoreFixture::insertEntry(mate, task, now().addDays(-200), 3600);
+    reload();
+    const QList<TimeEntry> unbilled = store().billing().unbilledEntries();
+    QVERIFY(std::any_of(unbilled.cbegin(), unbilled.cend(),
+                        [&](const TimeEntry& e) { return e.id == entry.id; }));
+
+    for (int shown = 0; shown < 2; ++shown) {
+        store().entries().countTotalsLeftAtZero(project.id, now(), m_fx.auth());
+        QTest::qWait(300);
+    }
+    const QList<TaskItem> rows = awaitTask(Supabase::shared().select<TaskItem>(
+        QStringLiteral("tasks"), mate.token, {{QStringLiteral("id"), QStringLiteral("eq.") + task.id}}));
+    QCOMPARE(rows.value(0).time_spent_seconds, 0);
+    QCOMPARE(store().lastError(), std::nullopt);
 }
 
 VORNELO_TEST_GUILESS_MAIN(ReloadTest)
