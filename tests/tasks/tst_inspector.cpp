@@ -8,6 +8,7 @@
 #include "projects/views/BillingEditor.h"
 #include "records/IsoDate.h"
 #include "store/StoreTexts.h"
+#include "support/Screenshots.h"
 #include "support/TestMain.h"
 #include "tasks/DescriptionAutosave.h"
 #include "tasks/views/AssigneesCard.h"
@@ -702,6 +703,8 @@ void InspectorTest::deleteAsksWhoseHoursGo()
     QTRY_VERIFY(zone->question() && zone->question()->isVisible());
     QVERIFY2(zone->question()->informativeText().contains(aaron.email + u": 1h 0m"_s),
              qPrintable(zone->question()->informativeText()));
+    QTRY_VERIFY(Screenshots::laidOut(zone->question()));
+    QVERIFY(!Screenshots::save(zone->question(), u"inspector-delete-others-hours"_s).isNull());
     QTest::keyClick(zone->question(), Qt::Key_Escape);
     QTRY_VERIFY(!zone->question());
     QVERIFY(m_board.serverHas(shared.id));
@@ -723,6 +726,8 @@ void InspectorTest::deleteAsksWhoseHoursGo()
     QTRY_VERIFY(zone->question() && zone->question()->isVisible());
     QVERIFY2(zone->question()->informativeText().startsWith(u"1 of its hours are on an invoice"_s),
              qPrintable(zone->question()->informativeText()));
+    QTRY_VERIFY(Screenshots::laidOut(zone->question()));
+    QVERIFY(!Screenshots::save(zone->question(), u"inspector-delete-billed-hours"_s).isNull());
     for (QAbstractButton* button : zone->question()->buttons())
         QVERIFY(zone->question()->buttonRole(button) != QMessageBox::DestructiveRole);
     QTest::keyClick(zone->question(), Qt::Key_Escape);

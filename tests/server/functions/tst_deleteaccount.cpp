@@ -103,6 +103,12 @@ private slots:
 
 private:
     HttpReply insert(const TestUser& account, const QByteArray& table, const QJsonObject& row);
+    // A team of `owner` whose members (an account and its role) have accepted;
+    // empty when any step was refused.
+    QString teamWith(const TestUser& owner, const QString& name,
+                     const QList<std::pair<TestUser, QString>>& members);
+    // The id of a row posted as `user`.
+    QString idOfPosted(const TestUser& user, const QString& table, const QJsonObject& row);
 
     std::unique_ptr<TestServer> m_server;
     std::unique_ptr<HttpTestClient> m_client;
@@ -122,6 +128,25 @@ HttpReply DeleteAccountTest::insert(const TestUser& account, const QByteArray& t
     options.headers = {{"Content-Type", "application/json"}, {"Prefer", "return=representation"}};
     return m_client->send("POST", "rest/v1/" + table, QJsonDocument(row).toJson(QJsonDocument::Compact),
                           options);
+}
+
+QString DeleteAccountTest::teamWith(const TestUser& owner, const QString& name,
+                                    const QList<std::pair<TestUser, QString>>& members)
+{
+    const QString team = idOfPosted(owner, u"teams"_s, QJsonObject{{u"name"_s, name}});
+    for (const auto& [member, role] : members) {
+        const HttpReply invited = m_client->rpc(
+            u"invite_team_member_by_email"_s, owner,
+            {{u"team_id_param"_s, team}, {u"invitee_email"_s, member.email}, {u"member_role"_s, role}});
+        if (invited.status != 200 || m_client->acceptInvitation(team, member).rows().size() != 1)
+            return QString();
+    }
+    return team;
+}
+
+QString DeleteAccountTest::idOfPosted(const TestUser& user, const QString& table, const QJsonObject& row)
+{
+    return m_client->post(table, user, row).row().value(u"id"_s).toString();
 }
 
 void DeleteAccountTest::refusalsDeleteNothing_data()
@@ -255,28 +280,12 @@ void DeleteAccountTest::teamProjectKeepsWhatAMemberPutInIt()
     const TestUser owner = m_client->signUp(u"owner@example.test"_s);
     const TestUser editor = m_client->signUp(u"editor@example.test"_s);
     QVERIFY(!owner.token.isEmpty() && !editor.token.isEmpty());
-    const QString team = m_client->post(u"teams"_s, owner, QJsonObject{{u"name"_s, u"Studio"_s}})
-                             .row()
-                             .value(u"id"_s)
-                             .toString();
-    QCOMPARE(m_client
-                 ->rpc(u"invite_team_member_by_email"_s, owner,
-                       {{u"team_id_param"_s, team},
-                        {u"invitee_email"_s, editor.email},
-                        {u"member_role"_s, u"editor"_s}})
-                 .status,
-             200);
-    QCOMPARE(m_client->acceptInvitation(team, editor).rows().size(), 1);
+    const QString team = teamWith(owner, u"Studio"_s, {{editor, u"editor"_s}});
+    QVERIFY(!team.isEmpty());
     const QString project =
-        m_client->post(u"projects"_s, owner, QJsonObject{{u"name"_s, u"Team work"_s}, {u"team_id"_s, team}})
-            .row()
-            .value(u"id"_s)
-            .toString();
+        idOfPosted(owner, u"projects"_s, QJsonObject{{u"name"_s, u"Team work"_s}, {u"team_id"_s, team}});
     const QString ownersTask =
-        m_client->post(u"tasks"_s, owner, QJsonObject{{u"project_id"_s, project}, {u"title"_s, u"Owner's"_s}})
-            .row()
-            .value(u"id"_s)
-            .toString();
+        idOfPosted(owner, u"tasks"_s, QJsonObject{{u"project_id"_s, project}, {u"title"_s, u"Owner's"_s}});
     QVERIFY(!ownersTask.isEmpty());
 
     const auto entry = [&](const TestUser& user, const QString& task, const QString& hour) {
@@ -292,11 +301,7 @@ void DeleteAccountTest::teamProjectKeepsWhatAMemberPutInIt()
             .toString();
     };
     const QString editorsTask =
-        m_client
-            ->post(u"tasks"_s, editor, QJsonObject{{u"project_id"_s, project}, {u"title"_s, u"Editor's"_s}})
-            .row()
-            .value(u"id"_s)
-            .toString();
+        idOfPosted(editor, u"tasks"_s, QJsonObject{{u"project_id"_s, project}, {u"title"_s, u"Editor's"_s}});
     const QString editorsEntry = entry(editor, ownersTask, u"09"_s);
     const QString editorsEntryOnOwnTask = entry(editor, editorsTask, u"10"_s);
     const QString billedTrip = m_client
@@ -316,16 +321,9 @@ void DeleteAccountTest::teamProjectKeepsWhatAMemberPutInIt()
             .value(u"id"_s)
             .toString();
     // The editor's own work, which goes with the account.
-    const QString editorsProject = m_client->post(u"projects"_s, editor, QJsonObject{{u"name"_s, u"Own"_s}})
-                                       .row()
-                                       .value(u"id"_s)
-                                       .toString();
-    const QString editorsOwnTask =
-        m_client
-            ->post(u"tasks"_s, editor, QJsonObject{{u"project_id"_s, editorsProject}, {u"title"_s, u"Own"_s}})
-            .row()
-            .value(u"id"_s)
-            .toString();
+    const QString editorsProject = idOfPosted(editor, u"projects"_s, QJsonObject{{u"name"_s, u"Own"_s}});
+    const QString editorsOwnTask = idOfPosted(
+        editor, u"tasks"_s, QJsonObject{{u"project_id"_s, editorsProject}, {u"title"_s, u"Own"_s}});
     QCOMPARE(m_client
                  ->post(u"time_entries"_s, editor,
                         QJsonObject{{u"task_id"_s, editorsOwnTask},
@@ -419,24 +417,9 @@ void DeleteAccountTest::teamRowsPassToTheTeamsOwner()
     const TestUser first = m_client->signUp(u"agency-first@example.test"_s);
     const TestUser second = m_client->signUp(u"agency-second@example.test"_s);
     const TestUser viewer = m_client->signUp(u"agency-viewer@example.test"_s);
-    const QString team = m_client->post(u"teams"_s, owner, QJsonObject{{u"name"_s, u"Agency"_s}})
-                             .row()
-                             .value(u"id"_s)
-                             .toString();
-    for (const auto& [member, role] :
-         {std::pair{first, u"editor"_s}, {second, u"editor"_s}, {viewer, u"viewer"_s}}) {
-        QCOMPARE(m_client
-                     ->rpc(u"invite_team_member_by_email"_s, owner,
-                           {{u"team_id_param"_s, team},
-                            {u"invitee_email"_s, member.email},
-                            {u"member_role"_s, role}})
-                     .status,
-                 200);
-        QCOMPARE(m_client->acceptInvitation(team, member).rows().size(), 1);
-    }
-    const auto idOfRow = [&](const TestUser& user, const QString& table, const QJsonObject& row) {
-        return m_client->post(table, user, row).row().value(u"id"_s).toString();
-    };
+    const QString team =
+        teamWith(owner, u"Agency"_s, {{first, u"editor"_s}, {second, u"editor"_s}, {viewer, u"viewer"_s}});
+    QVERIFY(!team.isEmpty());
     // Posts the rows in batches; answers their ids in order.
     const auto idsOfRows = [&](const TestUser& user, const QString& table, const QList<QJsonObject>& rows) {
         QStringList ids;
@@ -464,7 +447,7 @@ void DeleteAccountTest::teamRowsPassToTheTeamsOwner()
     // The first editor's team project of 1,000 tasks and 3,000 hours, the
     // team's client and design, and a project of its own.
     const QString project =
-        idOfRow(first, u"projects"_s, {{u"name"_s, u"Made by the first"_s}, {u"team_id"_s, team}});
+        idOfPosted(first, u"projects"_s, {{u"name"_s, u"Made by the first"_s}, {u"team_id"_s, team}});
     QList<QJsonObject> taskRows;
     for (int n = 0; n < 1000; ++n)
         taskRows.append({{u"project_id"_s, project}, {u"title"_s, u"Task %1"_s.arg(n)}});
@@ -475,10 +458,10 @@ void DeleteAccountTest::teamRowsPassToTheTeamsOwner()
         firstHours.append(hour(tasks.at(n % 1000), project, n / 1000, n % 24));
     QCOMPARE(idsOfRows(first, u"time_entries"_s, firstHours).size(), 3000);
     const QString client =
-        idOfRow(first, u"clients"_s, {{u"name"_s, u"Team client"_s}, {u"team_id"_s, team}});
+        idOfPosted(first, u"clients"_s, {{u"name"_s, u"Team client"_s}, {u"team_id"_s, team}});
     const QString design =
-        idOfRow(first, u"invoice_templates"_s, {{u"name"_s, u"Team design"_s}, {u"team_id"_s, team}});
-    const QString ownProject = idOfRow(first, u"projects"_s, {{u"name"_s, u"The first's own"_s}});
+        idOfPosted(first, u"invoice_templates"_s, {{u"name"_s, u"Team design"_s}, {u"team_id"_s, team}});
+    const QString ownProject = idOfPosted(first, u"projects"_s, {{u"name"_s, u"The first's own"_s}});
     QVERIFY(!client.isEmpty() && !design.isEmpty() && !ownProject.isEmpty());
 
     // The owner's 100 hours there, 20 billed on an invoice naming the team's
@@ -500,33 +483,33 @@ void DeleteAccountTest::teamRowsPassToTheTeamsOwner()
             links.append(QJsonObject{{u"invoice_id"_s, invoice}, {u"time_entry_id"_s, entry}});
         return m_client->post(u"invoice_entries"_s, user, links).status;
     };
-    const QString ownersInvoice = idOfRow(owner, u"invoices"_s,
-                                          {{u"number"_s, u"2026-0001"_s},
-                                           {u"status"_s, u"sent"_s},
-                                           {u"client_id"_s, client},
-                                           {u"template_id"_s, design}});
+    const QString ownersInvoice = idOfPosted(owner, u"invoices"_s,
+                                             {{u"number"_s, u"2026-0001"_s},
+                                              {u"status"_s, u"sent"_s},
+                                              {u"client_id"_s, client},
+                                              {u"template_id"_s, design}});
     QCOMPARE(bill(owner, ownersInvoice, ownersHours.mid(0, 20)), 201);
     const QString meetingInvoice =
-        idOfRow(owner, u"invoices"_s, {{u"number"_s, u"2026-0002"_s}, {u"status"_s, u"sent"_s}});
+        idOfPosted(owner, u"invoices"_s, {{u"number"_s, u"2026-0002"_s}, {u"status"_s, u"sent"_s}});
     QCOMPARE(bill(owner, meetingInvoice, ownersHours.mid(80, 20) + secondHours), 201);
 
     // The first editor invoices the team's project, billing 50 of the owner's
     // hours under the number of the owner's first invoice, and voids another.
-    const QString teamInvoice = idOfRow(first, u"invoices"_s,
-                                        {{u"number"_s, u"2026-0001"_s},
-                                         {u"status"_s, u"sent"_s},
-                                         {u"total"_s, 5000},
-                                         {u"team_id"_s, team},
-                                         {u"project_id"_s, project},
-                                         {u"client_id"_s, client},
-                                         {u"template_id"_s, design}});
+    const QString teamInvoice = idOfPosted(first, u"invoices"_s,
+                                           {{u"number"_s, u"2026-0001"_s},
+                                            {u"status"_s, u"sent"_s},
+                                            {u"total"_s, 5000},
+                                            {u"team_id"_s, team},
+                                            {u"project_id"_s, project},
+                                            {u"client_id"_s, client},
+                                            {u"template_id"_s, design}});
     QList<QJsonObject> lines;
     for (int n = 20; n < 70; ++n)
         lines.append({{u"invoice_id"_s, teamInvoice}, {u"task_id"_s, tasks.at(n)}, {u"title"_s, u"Task"_s}});
     QCOMPARE(idsOfRows(first, u"invoice_lines"_s, lines).size(), 50);
     QCOMPARE(bill(first, teamInvoice, ownersHours.mid(20, 50)), 201);
     const QString voidInvoice =
-        idOfRow(first, u"invoices"_s, {{u"number"_s, u"2026-0002"_s}, {u"team_id"_s, team}});
+        idOfPosted(first, u"invoices"_s, {{u"number"_s, u"2026-0002"_s}, {u"team_id"_s, team}});
     QCOMPARE(m_client->rpc(u"void_invoice"_s, first, {{u"p_invoice_id"_s, voidInvoice}}).status, 204);
 
     for (const TestUser& leaving : {first, second}) {
@@ -612,29 +595,12 @@ void DeleteAccountTest::twoPeopleInOneMeetingAreTwoHours()
 {
     const TestUser owner = m_client->signUp(u"meeting-owner@example.test"_s);
     const TestUser editor = m_client->signUp(u"meeting-editor@example.test"_s);
-    const QString team = m_client->post(u"teams"_s, owner, QJsonObject{{u"name"_s, u"Meetings"_s}})
-                             .row()
-                             .value(u"id"_s)
-                             .toString();
-    QCOMPARE(m_client
-                 ->rpc(u"invite_team_member_by_email"_s, owner,
-                       {{u"team_id_param"_s, team},
-                        {u"invitee_email"_s, editor.email},
-                        {u"member_role"_s, u"editor"_s}})
-                 .status,
-             200);
-    QCOMPARE(m_client->acceptInvitation(team, editor).rows().size(), 1);
+    const QString team = teamWith(owner, u"Meetings"_s, {{editor, u"editor"_s}});
+    QVERIFY(!team.isEmpty());
     const QString project =
-        m_client->post(u"projects"_s, owner, QJsonObject{{u"name"_s, u"Meetings"_s}, {u"team_id"_s, team}})
-            .row()
-            .value(u"id"_s)
-            .toString();
+        idOfPosted(owner, u"projects"_s, QJsonObject{{u"name"_s, u"Meetings"_s}, {u"team_id"_s, team}});
     const QString task =
-        m_client
-            ->post(u"tasks"_s, owner, QJsonObject{{u"project_id"_s, project}, {u"title"_s, u"Stand-up"_s}})
-            .row()
-            .value(u"id"_s)
-            .toString();
+        idOfPosted(owner, u"tasks"_s, QJsonObject{{u"project_id"_s, project}, {u"title"_s, u"Stand-up"_s}});
     const auto meetings = [&](const TestUser& user, int from, int count) {
         QJsonArray rows;
         for (int day = from; day < from + count; ++day)
@@ -682,28 +648,12 @@ void DeleteAccountTest::aRunningTimerStopsAsTheLeaversHours()
 {
     const TestUser owner = m_client->signUp(u"run-owner@example.test"_s);
     const TestUser editor = m_client->signUp(u"run-editor@example.test"_s);
-    const QString team = m_client->post(u"teams"_s, owner, QJsonObject{{u"name"_s, u"Runs"_s}})
-                             .row()
-                             .value(u"id"_s)
-                             .toString();
-    QCOMPARE(m_client
-                 ->rpc(u"invite_team_member_by_email"_s, owner,
-                       {{u"team_id_param"_s, team},
-                        {u"invitee_email"_s, editor.email},
-                        {u"member_role"_s, u"editor"_s}})
-                 .status,
-             200);
-    QCOMPARE(m_client->acceptInvitation(team, editor).rows().size(), 1);
+    const QString team = teamWith(owner, u"Runs"_s, {{editor, u"editor"_s}});
+    QVERIFY(!team.isEmpty());
     const QString project =
-        m_client->post(u"projects"_s, owner, QJsonObject{{u"name"_s, u"Runs"_s}, {u"team_id"_s, team}})
-            .row()
-            .value(u"id"_s)
-            .toString();
+        idOfPosted(owner, u"projects"_s, QJsonObject{{u"name"_s, u"Runs"_s}, {u"team_id"_s, team}});
     const QString task =
-        m_client->post(u"tasks"_s, owner, QJsonObject{{u"project_id"_s, project}, {u"title"_s, u"Running"_s}})
-            .row()
-            .value(u"id"_s)
-            .toString();
+        idOfPosted(owner, u"tasks"_s, QJsonObject{{u"project_id"_s, project}, {u"title"_s, u"Running"_s}});
     const QString started = QDateTime::currentDateTimeUtc().addSecs(-2400).toString(Qt::ISODateWithMs);
     QCOMPARE(m_client
                  ->patch(u"tasks?id=eq."_s + task, editor,
