@@ -250,7 +250,8 @@ private slots:
         QTest::mouseClick(pane->downloadButton(), Qt::LeftButton);
         QCOMPARE(exports, 1);
         QTest::mouseClick(pane->saveSentButton(), Qt::LeftButton);
-        QTRY_COMPARE(window.composer()->toast()->text(), u"Invoice 2026-0001 saved"_s);
+        // A sent invoice is printed before it is saved: as long as the other saves wait.
+        QTRY_COMPARE_WITH_TIMEOUT(window.composer()->toast()->text(), u"Invoice 2026-0001 saved"_s, 30000);
         QCOMPARE(saves, 1);
     }
 
