@@ -77,9 +77,10 @@ public:
     // any age): time that another program wrote through the row interface,
     // which keeps no total. Each total is set to the sum of the task's
     // entries on the backend, as an edit of an entry sets it; at most 25 at
-    // a time, and each task once in a run. Entries that ended in the ten minutes before `now`, and entries
-    // logged here whose count is still to come, are no sign of it: logging by
-    // hand writes its entry before it adds to the total.
+    // a time, and each task once in a run. Entries that ended in the ten
+    // minutes before `now`, and entries logged here whose count is still to
+    // come, are no sign of it: logging by hand writes its entry before it
+    // adds to the total.
     void countTotalsLeftAtZero(const QString& projectId, const QDateTime& now, AuthStore& auth);
 
     // --- Entries of a task
