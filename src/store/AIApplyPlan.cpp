@@ -318,9 +318,9 @@ AIApplyPlan AIApplyPlan::make(const AIParseResult& answer, const Snapshot& snaps
             project.tasks.append(named);
     }
 
-    if (hasMinutes && !timeTarget) {
-        // The project's list as it will be: new tasks in front, the last made first.
-        QList<AIPlanCandidate> projectList;
+    // The project's list as it will be: new tasks in front, the last made first.
+    QList<AIPlanCandidate> projectList;
+    if (hasMinutes) {
         for (qsizetype j = 0; j < project.tasks.size(); ++j) {
             const Task& task = project.tasks.at(j);
             if (!task.existingId && !task.sameAs)
@@ -328,6 +328,9 @@ AIApplyPlan AIApplyPlan::make(const AIParseResult& answer, const Snapshot& snaps
         }
         for (const TaskItem& task : existingTasks)
             projectList.append(aiPlanExisting(task));
+    }
+
+    if (hasMinutes && !timeTarget) {
         auto title = [](const AIPlanCandidate& candidate) { return candidate.title; };
         const QString answerProject = answer.project_name.value_or(QString());
         std::optional<FuzzyMatch::Scored<AIPlanCandidate>> found = FuzzyMatch::resolveTask(
@@ -364,6 +367,10 @@ AIApplyPlan AIApplyPlan::make(const AIParseResult& answer, const Snapshot& snaps
             }
             if (time.taskId)
                 time.loggedAt = aiPlanTakeLogged(pool, *time.taskId, time.minutes);
+            for (const AIPlanCandidate& candidate : std::as_const(projectList)) {
+                if (candidate.title != time.taskTitle && !time.otherTasks.contains(candidate.title))
+                    time.otherTasks.append(candidate.title);
+            }
             project.time = time;
         } else {
             plan.needsTaskClarification = true;

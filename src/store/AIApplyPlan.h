@@ -80,6 +80,9 @@ struct AIApplyPlan
         QString taskTitle;
         QString projectName;
         std::optional<QDateTime> loggedAt;
+        // The tasks of the plan's project the time may be put on instead, by
+        // title, new ones first: the task is the answer's `task_title`.
+        QStringList otherTasks;
     };
 
     struct Project

@@ -286,6 +286,59 @@ private slots:
         QCOMPARE(entries.first().toObject().value(u"duration_seconds"_s).toInteger(), 3600);
     }
 
+    // The review says which task the time goes on, and the project's other
+    // tasks can take it instead: the time is logged there, no task is made.
+    void timeGoesOnTheTaskChosenInTheReview()
+    {
+        const QString shop = m_http->get(u"projects?select=id&name=eq.Shop"_s, m_user)
+                                 .rows()
+                                 .first()
+                                 .toObject()
+                                 .value(u"id"_s)
+                                 .toString();
+        for (const QString& title : {u"Homepage hero refactor"_s, u"Checkout"_s})
+            QCOMPARE(
+                m_http->post(u"tasks"_s, m_user, QJsonObject{{u"project_id"_s, shop}, {u"title"_s, title}})
+                    .status,
+                201);
+        awaitTask(m_store->sync().refreshAll(*m_session));
+        m_tool.answer(captureSheetToolAnswer(uR"({"intent":"log_time","project_name":"Shop",)"
+                                             uR"("task_title":"Homepage hero refactor","minutes":90})"_s));
+        AddItemView sheet(*m_store, makeSession(), makeRecorder(), *m_consent);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        openTyping(sheet);
+        type(sheet, u"Log 90 minutes on the homepage hero refactor."_s);
+        QTest::mouseClick(captureSheetButton(sheet, u"Save with AI"_s), Qt::LeftButton);
+        QTRY_VERIFY(captureSheetNamed<QELDropdown>(sheet, u"Task of the time"_s));
+        QELDropdown* task = captureSheetNamed<QELDropdown>(sheet, u"Task of the time"_s);
+        QCOMPARE(task->currentLabel(), u"Homepage hero refactor"_s);
+        task->chooseOption(1);
+        QTRY_COMPARE(sheet.session().parsed()->task_title, std::optional(u"Checkout"_s));
+        const auto chosen = [&] {
+            const QELDropdown* shown = captureSheetNamed<QELDropdown>(sheet, u"Task of the time"_s);
+            return shown ? shown->currentLabel() : QString();
+        };
+        QTRY_COMPARE(chosen(), u"Checkout"_s);
+        QTRY_VERIFY(Screenshots::laidOut(&sheet));
+        for (QScrollArea* scroll : sheet.findChildren<QScrollArea*>())
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QVERIFY(!Screenshots::save(&sheet, u"capture-sheet-time-on-another-task"_s).isNull());
+
+        QTRY_VERIFY(captureSheetButton(sheet, u"Create everything"_s));
+        QTest::mouseClick(captureSheetButton(sheet, u"Create everything"_s), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!sheet.isVisible(), 10000);
+        const QJsonArray checkout = m_http->get(u"tasks?select=id&title=eq.Checkout"_s, m_user).rows();
+        QCOMPARE(checkout.size(), 1);
+        const QJsonArray entries =
+            m_http->get(u"time_entries?select=task_id,duration_seconds"_s, m_user).rows();
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries.first().toObject().value(u"task_id"_s), checkout.first().toObject().value(u"id"_s));
+        QCOMPARE(entries.first().toObject().value(u"duration_seconds"_s).toInteger(), 5400);
+        QCOMPARE(serverNames(u"tasks?select=title&order=title.asc"_s),
+                 (QStringList{u"Checkout"_s, u"Homepage hero refactor"_s}));
+    }
+
     // Dictation: the recording is transcribed, nothing is analysed until the
     // user asks, and the transcript goes to the AI with the same preamble.
     void dictationIsExtractedFromItsTranscript()

@@ -363,10 +363,21 @@ QWidget* DraftReview::timeRow(const AIApplyPlan::Time& time)
     row->addWidget(numberField(
         draftReviewT(u"time"_s), draftReviewT(u"minutesOf"_s, {{u"name"_s, time.taskTitle}}), time.minutes,
         false, [](AIParseResult& answer, std::optional<double> value) { answer.minutes = value; }));
-    row->addWidget(CaptureWidgets::plainLabel(draftReviewT(u"timeOn"_s, {{u"task"_s, time.taskTitle},
-                                                                         {u"project"_s, time.projectName}}),
-                                              Theme::systemFont(12), Theme::textPrimary, true),
-                   1);
+    if (time.otherTasks.isEmpty()) {
+        row->addWidget(
+            CaptureWidgets::plainLabel(
+                draftReviewT(u"timeOn"_s, {{u"task"_s, time.taskTitle}, {u"project"_s, time.projectName}}),
+                Theme::systemFont(12), Theme::textPrimary, true),
+            1);
+    } else {
+        row->addWidget(CaptureWidgets::plainLabel(draftReviewT(u"timeOnPicked"_s), Theme::systemFont(12),
+                                                  Theme::textPrimary));
+        row->addWidget(taskOfTime(time));
+        row->addWidget(
+            CaptureWidgets::plainLabel(draftReviewT(u"timeInProject"_s, {{u"project"_s, time.projectName}}),
+                                       Theme::systemFont(12), Theme::textPrimary, true),
+            1);
+    }
     row->addWidget(
         removeButton(draftReviewT(u"time"_s), [](AIParseResult& answer) { answer.minutes.reset(); }));
     column->addLayout(row);
@@ -374,6 +385,22 @@ QWidget* DraftReview::timeRow(const AIApplyPlan::Time& time)
         column->addWidget(draftReviewMuted(draftReviewT(
             u"loggedAlready"_s, {{u"time"_s, time.loggedAt->toLocalTime().toString(u"HH:mm"_s)}})));
     return box;
+}
+
+// The task the time goes on, and the project's others to choose instead.
+QWidget* DraftReview::taskOfTime(const AIApplyPlan::Time& time)
+{
+    auto* task = new QELDropdown;
+    task->setAccessibleName(draftReviewT(u"taskOfTime"_s));
+    QList<QELChoiceControl::Option> options{{time.taskTitle, time.taskTitle}};
+    for (const QString& title : time.otherTasks)
+        options.append({title, title});
+    task->setOptions(options);
+    task->setSelection(time.taskTitle);
+    connect(task, &QELChoiceControl::activated, this, [this](const QVariant& value) {
+        change([&](AIParseResult& answer) { answer.task_title = value.toString(); });
+    });
+    return task;
 }
 
 #include "moc_DraftReview.cpp"

@@ -32,6 +32,7 @@ private:
     QWidget* projectBlock(const AIApplyPlan::Project& project);
     QWidget* taskRow(const AIApplyPlan::Project& project, const AIApplyPlan::Task& task);
     QWidget* timeRow(const AIApplyPlan::Time& time);
+    QWidget* taskOfTime(const AIApplyPlan::Time& time);
     // A field of a number that is set; emptied, the number is removed.
     QWidget* numberField(const QString& caption, const QString& name, double value, bool money,
                          std::function<void(AIParseResult&, std::optional<double>)> change);
