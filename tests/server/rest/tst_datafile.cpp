@@ -201,6 +201,7 @@ private slots:
     void freePagesGivenBackAtALaterStart();
     void upgradeNeedsNoRoomInTheTemporaryFolder();
     void earlierEntriesGetTheirAuthors();
+    void earlierRunsKeepTheirRunnerAndLinesTheirMeaning();
     void everyReferenceLeadsAnIndex_data();
     void everyReferenceLeadsAnIndex();
 };
@@ -674,6 +675,39 @@ FROM n;
     QCOMPARE(again("0c0c0c0c-0000-4000-8000-000000009000"), QStringList());
     const QStringList twice = again("0c0c0c0c-0000-4000-8000-000000000010");
     QVERIFY2(twice.value(0).contains(u"UNIQUE"_s), qPrintable(twice.join(u' ')));
+    QCOMPARE(dataFileRun(server.dataFile(), "PRAGMA foreign_key_check"), QStringList());
+}
+
+// A task that ran when the file was written runs on as its owner's, the
+// others run for no one; invoice lines written before say nothing of their
+// one-off parts. A second start changes nothing, nor the rows' bytes counted.
+void TestDataFile::earlierRunsKeepTheirRunnerAndLinesTheirMeaning()
+{
+    TestServer server;
+    const QByteArray running = QByteArray(dataFileEarlierReleaseWithTasks(2000)) + R"sql(
+UPDATE tasks SET status = 'in_progress', started_at = '2026-01-05T10:00:00.000000+00:00'
+WHERE id = '0b0b0b0b-0000-4000-8000-000000000004';
+)sql";
+    QVERIFY(dataFileRun(server.dataFile(), running.constData()).isEmpty());
+    const char* const runners =
+        "SELECT title || ' ' || status || ' ' || coalesce(started_by, '-') FROM tasks "
+        "WHERE started_by IS NOT NULL OR status = 'in_progress' ORDER BY id";
+    const char* const counted = "SELECT user_id || ' ' || bytes FROM account_row_bytes ORDER BY user_id";
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    server.stop();
+    const QStringList upgraded = dataFileRun(server.dataFile(), runners);
+    QCOMPARE(upgraded, QStringList{u"Second in_progress 0b0b0b0b-0000-4000-8000-000000000001"_s});
+    QCOMPARE(dataFileRun(server.dataFile(), "SELECT count(*) FROM tasks"), QStringList{u"2003"_s});
+    QCOMPARE(dataFileRun(server.dataFile(), "SELECT count(*) FROM pragma_table_info('invoice_lines') "
+                                            "WHERE name = 'one_offs'"),
+             QStringList{u"1"_s});
+    const QStringList bytes = dataFileRun(server.dataFile(), counted);
+    QCOMPARE(bytes.size(), 1);
+
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    server.stop();
+    QCOMPARE(dataFileRun(server.dataFile(), runners), upgraded);
+    QCOMPARE(dataFileRun(server.dataFile(), counted), bytes);
     QCOMPARE(dataFileRun(server.dataFile(), "PRAGMA foreign_key_check"), QStringList());
 }
 
