@@ -26,9 +26,10 @@ QString lineRows(const InvoiceDraft& draft, const QString& currency)
         subtitle += line.unit.isEmpty() ? u"vaste prijs"_s
                                         : escape(InvoiceText::money(line.rate, currency)) +
                                               escape(InvoiceText::unitSlashSuffix(line.unit));
+        // A no-break space: a quantity stays on one line with its unit in a column narrower than it.
         const QString quantity =
-            InvoiceText::formatQuantity(line.hours) +
-            (line.unit.isEmpty() ? u" ×"_s : u" "_s + escape(InvoiceText::unitLongLabel(line.unit)));
+            InvoiceText::formatQuantity(line.hours) + u"\u00A0"_s +
+            (line.unit.isEmpty() ? u"×"_s : escape(InvoiceText::unitLongLabel(line.unit)));
         rows += u"<tr>\n  <td class='desc'>\n    "_s + escape(line.title) +
                 u"\n    <div class='line-sub'>"_s + subtitle + u"</div>\n  </td>\n  <td class='qty'>"_s +
                 quantity + u"</td>\n  <td class='amt'>"_s +

@@ -783,6 +783,38 @@ body { margin: 0; }
         QVERIFY(composer.taskCard()->tree()->isVisible());
     }
 
+    // An account without a design: the design hub asks its first question,
+    // and the composer behind it, though it selects the unbilled work,
+    // renders no preview of it until a design exists and the composer shows.
+    void noPreviewRendersBehindTheDesignHub()
+    {
+        TestClock clock(ComposerSeed::now());
+        ComposerSeed::make(m_fx.me());
+        awaitTask(Supabase::shared().deleteFrom(u"invoice_templates"_s, m_fx.me().token,
+                                                {{u"user_id"_s, u"eq."_s + m_fx.me().id}}));
+        // Renders that fail at once: only whether one starts counts here.
+        InvoiceRendering::setRenderProgram(u"/bin/false"_s);
+        const auto renderAgain = qScopeGuard([] { InvoiceRendering::setRenderProgram(QString()); });
+        InvoiceWindow window(m_fx.store(), m_fx.auth());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ComposerState& state = window.composer()->state();
+        QTRY_VERIFY(window.designHub() && !state.fields().working &&
+                    !state.fields().selectedTaskIds.isEmpty());
+        HTMLInvoicePreview* preview = window.composer()->preview();
+        QTest::qWait(int(HTMLInvoicePreview::settleDelay.count()) * 3);
+        QCOMPARE(preview->renderCount(), 0);
+
+        StoreFixture::insertRow<AnyRow>(
+            m_fx.me(), u"invoice_templates"_s,
+            QJsonObject{{u"name"_s, u"Studio Vos"_s},
+                        {u"is_default"_s, true},
+                        {u"style"_s, QJsonObject{{u"company"_s, u"Studio Vos"_s}}}});
+        awaitTask(m_fx.store().account().loadInvoiceTemplates(m_fx.auth()));
+        QTRY_VERIFY(!window.designHub());
+        QTRY_VERIFY_WITH_TIMEOUT(preview->renderCount() > 0, 30000);
+    }
+
     void composerTakesTheActiveTemplateUntilTheUserChooses()
     {
         // No template yet: the design hub shows, with a composer built behind it.

@@ -227,7 +227,7 @@ private slots:
             << QStringList{u"O&#39;Neil &amp; &lt;Sons&gt; &quot;Quoted&quot;|Dam 2<br>Amsterdam"_s}
             << QStringList{u"<Sons>"_s};
         QTest::newRow("line with unit and rate")
-            << u"<head></head>{{line_rows_html}}"_s << QStringList{u"1.5 uur"_s, u" / uur</div>"_s}
+            << u"<head></head>{{line_rows_html}}"_s << QStringList{u"1.5\u00A0uur"_s, u" / uur</div>"_s}
             << QStringList{u"Left off this invoice"_s};
         QTest::newRow("a value holding a placeholder is not filled again")
             << u"<head></head>{{project_name}}"_s << QStringList{u"{{company}}"_s} << QStringList();

@@ -240,6 +240,64 @@ private slots:
         }
     }
 
+    // Task titles wholly in other scripts than the Latin one, and of emoji,
+    // print in every layout: the check after printing finds each of them, on
+    // one page and on several.
+    void printsEveryScript_data()
+    {
+        QTest::addColumn<InvoiceLayout>("layout");
+        QTest::addColumn<int>("rows");
+        for (const InvoiceLayout layout : InvoiceLayouts::all()) {
+            const QByteArray name = InvoiceLayouts::rawName(layout).toUtf8();
+            QTest::newRow((name + ", one page").constData()) << layout << 6;
+            QTest::newRow((name + ", several pages").constData()) << layout << 60;
+        }
+    }
+
+    void printsEveryScript()
+    {
+        QFETCH(InvoiceLayout, layout);
+        QFETCH(int, rows);
+        // Letters the engine joins (lam and alef), marks over letters, Urdu's
+        // letters, an ideograph the font draws with the picture of a radical
+        // (见) and a keycap, whose digit is a picture.
+        const QStringList titles{u"السلام عليكم: تصميم الموقع ولا سيما الشعار"_s,
+                                 u"مُحَمَّد، خطة ٢٠٢٦"_s,
+                                 u"ویب سائٹ کا ڈیزائن، ہفتہ وار جائزے"_s,
+                                 u"שָׁלוֹם, עיצוב האתר ופיתוחו"_s,
+                                 u"网站设计与开发，客户意见"_s,
+                                 u"🎨🚀✨ 1️⃣ 👩‍💻 ❤️"_s,
+                                 u"Ontwerp 🎨 تصميم 设计 עיצוב"_s,
+                                 u"Harbour pages"_s};
+        InvoiceRenderInputs inputs = InvoiceFixture::invoice(rows);
+        inputs.layout = layout;
+        if (layout == InvoiceLayout::aiCustom)
+            inputs.customHTML = customTemplate();
+        int row = 0;
+        for (DraftLine& line : inputs.draft.lines) {
+            if (line.included)
+                line.title = titles.at(row++ % titles.size());
+        }
+
+        InvoiceHTMLRenderer::Result printed;
+        {
+            const InvoiceWebView view;
+            printed = awaitTask(InvoiceHTMLRenderer::print(InvoiceRendering::html(inputs), view.page()));
+        }
+        QVERIFY2(printed.pdf, qPrintable(printed.failure));
+        QByteArray bytes = *printed.pdf;
+        QBuffer buffer(&bytes);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        QPdfDocument document;
+        document.load(&buffer);
+        QString text;
+        for (int page = 0; page < document.pageCount(); ++page)
+            text += document.getAllText(page).text();
+        // Each script's letters were printed as text, not left out for want of a font.
+        for (const QString& letters : {u"ت"_s, u"ے"_s, u"ע"_s, u"设"_s})
+            QVERIFY2(text.contains(letters), qPrintable(letters));
+    }
+
     // A template with a script, a remote picture, a frame, a style sheet and a
     // refresh to a loopback server: none of them runs or reaches the server,
     // and the template's own text is printed.

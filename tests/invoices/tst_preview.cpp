@@ -212,6 +212,7 @@ private slots:
     {
         HeldRenders renders;
         HTMLInvoicePreview preview(nullptr, renders.renderer());
+        preview.show();
         InvoiceRenderInputs inputs = InvoiceFixture::invoice(2);
         preview.setInputs(inputs);
         QTRY_COMPARE(preview.renderCount(), 1);
@@ -234,6 +235,7 @@ private slots:
     {
         HeldRenders renders;
         HTMLInvoicePreview preview(nullptr, renders.stoppable());
+        preview.show();
         InvoiceRenderInputs inputs = InvoiceFixture::invoice(2);
         preview.setInputs(inputs);
         QTRY_COMPARE(preview.renderCount(), 1);
@@ -264,6 +266,42 @@ private slots:
         preview.setInputs(inputs);
         QVERIFY(!preview.isSettling());
         QCOMPARE(preview.renderCount(), 2);
+    }
+
+    // A preview off the screen (behind another page of its window) renders
+    // nothing; shown, it renders what it was given last. Hidden while it
+    // renders, it stops, and renders again once shown.
+    void rendersOnlyOnScreen()
+    {
+        HeldRenders renders;
+        QWidget window;
+        auto* preview = new HTMLInvoicePreview(&window, renders.stoppable());
+        preview->hide();
+        window.show();
+        InvoiceRenderInputs inputs = InvoiceFixture::invoice(2);
+        preview->setInputs(inputs);
+        inputs.metadata.number = u"2026-015"_s;
+        preview->setInputs(inputs);
+        QTest::qWait(int(HTMLInvoicePreview::settleDelay.count()) * 3);
+        QCOMPARE(preview->renderCount(), 0);
+
+        preview->show();
+        QTRY_COMPARE(preview->renderCount(), 1);
+        window.hide();
+        QCOMPARE(renders.stopped, QSet<int>{0});
+        QTest::qWait(int(HTMLInvoicePreview::settleDelay.count()) * 2);
+        QCOMPARE(preview->renderCount(), 1);
+
+        window.show();
+        QTRY_COMPARE(preview->renderCount(), 2);
+        renders.release(1);
+        QTRY_VERIFY(!preview->shownPDF().isEmpty());
+        QVERIFY(!preview->isRendering());
+        // Hidden and shown again with nothing to render, it starts nothing.
+        window.hide();
+        window.show();
+        QTest::qWait(int(HTMLInvoicePreview::settleDelay.count()) * 2);
+        QCOMPARE(preview->renderCount(), 2);
     }
 
     void pagesSettleAtEverySize_data()

@@ -158,6 +158,42 @@ QString rendererApplicationRows(int rows, InvoiceLayout layout, const std::funct
     return InvoiceRendering::html(inputs);
 }
 
+// The style of rendererHeadedRows' page and the quantity of its rows.
+constexpr auto rendererHeadedStyle =
+    "body{margin:0;padding:40px;font:12px/1.4 sans-serif}table{border-collapse:collapse}"
+    "td{padding:10px 0;border-bottom:1px solid #ddd}.line-sub{font-size:10px;color:#888;margin-top:3px}"
+    ".qty,.amt{text-align:right}";
+
+// An invoice of `rows` of the application's own rows, every second of 3.75
+// hours, in an AI-made design whose table is as wide as its contents, its
+// quantities `quantityWidth` pixels wide, and opens its body with a heading
+// row across its three columns, of a text too long for one line (which
+// makes the table as wide as the page).
+QString rendererHeadedRows(int rows, double quantityWidth)
+{
+    InvoiceRenderInputs inputs;
+    for (int row = 1; row <= rows; ++row) {
+        DraftLine line;
+        line.title = u"Task %1 review"_s.arg(row);
+        line.hours = row % 2 == 0 ? 3.75 : 1.5;
+        line.rate = 70;
+        line.unit = u"uur"_s;
+        line.amount = line.hours * 70;
+        inputs.draft.lines.append(line);
+    }
+    inputs.layout = InvoiceLayout::aiCustom;
+    inputs.customHTML =
+        u"<!doctype html><html><head><style>%1.qty{width:%2px}</style></head><body><h1>Factuur "
+        u"{{number}}</h1>"
+        "<table><tbody><tr><td colspan=\"3\">Werkzaamheden van maart: het ontwerp, de bouw en de oplevering "
+        "van de nieuwe website met al haar pagina's, formulieren, koppelingen en vertalingen, zoals "
+        "besproken in "
+        "het overleg van februari</td></tr>{{line_rows_html}}</tbody></table><p>Totaal {{grand}}</p></body></html>"_s
+            .arg(QLatin1StringView(rendererHeadedStyle))
+            .arg(quantityWidth);
+    return InvoiceRendering::html(inputs);
+}
+
 // A row's tag, "R" and its number in five digits.
 QString rendererRowTag(int row)
 {
@@ -214,6 +250,8 @@ private slots:
     void designBreaksKeepWhatFollows();
     void longTablesPrintWhole_data();
     void longTablesPrintWhole();
+    void headingRowKeepsQuantitiesWhole_data();
+    void headingRowKeepsQuantitiesWhole();
     void printsWhatCannotBeKeptWhole_data();
     void printsWhatCannotBeKeptWhole();
     void checksRowsOfEveryScript();
@@ -510,6 +548,53 @@ void RendererTest::longTablesPrintWhole()
                      text.count(second))));
     }
     QCOMPARE(last, rows);
+}
+
+// A heading row across a table as wide as its contents leaves its rows'
+// quantities on one line, also in a column a pixel narrower than the
+// longest of them.
+void RendererTest::headingRowKeepsQuantitiesWhole_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::newRow("60 rows") << 60;
+    QTest::newRow("600 rows") << 600;
+}
+
+void RendererTest::headingRowKeepsQuantitiesWhole()
+{
+    QFETCH(int, rows);
+    const QString probe = m_folder.filePath(u"quantity.html"_s);
+    QFile file(probe);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(u"<!doctype html><html><head><style>%1</style></head><body><table><tr><td class=\"qty\"><span "
+               "id=\"q\">3.75 uur"
+               "</span></td></tr></table></body></html>"_s.arg(QLatin1StringView(rendererHeadedStyle))
+                   .toUtf8());
+    file.close();
+    double quantityWidth = 0;
+    {
+        const InvoiceWebView view;
+        QSignalSpy loaded(view.page(), &QWebEnginePage::loadFinished);
+        view.page()->load(QUrl::fromLocalFile(probe));
+        QVERIFY(loaded.wait(30000));
+        quantityWidth =
+            evaluate(view.page(), u"document.getElementById('q').getBoundingClientRect().width"_s).toDouble();
+    }
+    QVERIFY(quantityWidth > 1);
+    quantityWidth -= 1;
+
+    const InvoiceWebView view;
+    const InvoiceHTMLRenderer::Result printed =
+        awaitTask(InvoiceHTMLRenderer::print(rendererHeadedRows(rows, quantityWidth), view.page()));
+    QVERIFY2(printed.pdf, qPrintable(printed.failure));
+    QPdfDocument document;
+    QBuffer buffer;
+    rendererOpen(document, buffer, *printed.pdf);
+    const QRegularExpression quantity(u"(3\\.75|1\\.5)[ \\x{00A0}]uur"_s);
+    int whole = 0;
+    for (int page = 0; page < document.pageCount(); ++page)
+        whole += int(document.getAllText(page).text().count(quantity));
+    QCOMPARE(whole, rows);
 }
 
 // A word too long for its line, and a row taller than a page: printed,

@@ -98,7 +98,7 @@ QString longWordsScript()
 QString paginationScript()
 {
     return uR"js((function () {
-  var PAGE = %1, MARGIN = %2, SLACK = 2, ROW_ROOM = %5;
+  var PAGE = %1, MARGIN = %2, SLACK = 2, ROW_ROOM = %5, LONG = 2000;
   var numbered = document.querySelector('[data-page-label]');
   var BAND = numbered ? %4 : 0;
   var BLOCKS = '.hero, .parties, .bottom-grid, .totals, .terms, footer, .sig-cols, .sig-totals-row, .sig-wordmark';
@@ -285,13 +285,21 @@ QString paginationScript()
     return !!parent && /^(block|list-item|flow-root)$/.test(getComputedStyle(parent).display) &&
       (/\S/.test(element.textContent) || !!element.querySelector('img, svg, canvas, video'));
   };
+  // Reading a long document's blocks and splitting a long table leave much
+  // behind (the styles and boxes read, the layouts of the rows moved): it is
+  // collected on the way, where the process lets scripts ask, rather than
+  // piled up until the script ends.
+  var collect = function () { if (typeof gc === 'function') gc(); };
   var read = (%6)(PAGE - BAND - MARGIN, BLOCKS), waiting = [];
+  if (read.blocks.length > LONG) collect();
   for (var i = 0; i < read.blocks.length; i++) {
     var item = read.blocks[i];
     if (item.kind === 'table') {
       placeBlocks(waiting);
       waiting = [];
+      var longTable = item.element.rows.length > LONG;
       placeTable(item.element);
+      if (longTable) collect();
     } else if (item.kind === 'block' && item.whole && movable(item.element)) {
       item.element.setAttribute('data-vornelo-whole', '');
       waiting.push(item.element);
@@ -672,6 +680,10 @@ std::optional<Layout> layoutFromJson(const QString& json)
     return layout;
 }
 
+// A document of more characters than this (some 4,000 rows) has the
+// engine collect its garbage between the steps that lay it out.
+constexpr qsizetype longDocument = 1000000;
+
 // Has the engine collect its garbage, where the process lets scripts ask
 // for it: each printed part leaves its print layout behind, and the engine
 // collects a document this large late, after several more parts.
@@ -754,6 +766,10 @@ QCoro::Task<InvoiceHTMLRenderer::Result> InvoiceHTMLRenderer::print(QString html
 
     // The scripts that lay the whole document out take longer the longer it is.
     const auto wait = layoutWait(html.size());
+    // Each layout of a long document leaves the last one's boxes to the
+    // engine's collector: the load's go before the document is measured.
+    if (html.size() > longDocument)
+        co_await collectGarbage(guard, wait);
     if (!co_await runScript(guard, longWordsScript(), wait))
         co_return failed(u"the document could not be measured"_s);
     const qreal height = co_await measureNaturalHeight(guard, wait);
@@ -777,6 +793,9 @@ QCoro::Task<InvoiceHTMLRenderer::Result> InvoiceHTMLRenderer::print(QString html
             co_return Result{printed, QString()};
         }
     }
+    // And the measuring's before it is laid out in pages.
+    if (html.size() > longDocument)
+        co_await collectGarbage(guard, wait);
     const std::optional<QVariant> laidOut = co_await runScript(guard, paginationScript(), wait);
     const std::optional<Layout> layout = laidOut && laidOut->typeId() == QMetaType::QString
                                              ? layoutFromJson(laidOut->toString())

@@ -23,7 +23,8 @@ class QWebEnginePage;
 // page boundary, and printed whole, in parts of about a hundred pages that
 // are joined (PdfJoin): the pages are as many as the engine prints. Where
 // the render process lets scripts collect the engine's garbage, it is
-// collected before each part. A layout that numbers its pages gets the
+// collected between the steps that lay a long document out and before each
+// part. A layout that numbers its pages gets the
 // numbers written on the printed pages (PdfPageLabels). The PDF is then read
 // back and checked against the document: every block of text whole and in
 // order (PrintedDocument). Every step runs on the main thread and waits

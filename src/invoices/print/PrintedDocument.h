@@ -58,14 +58,16 @@ public:
     QString check(const QByteArray& pdf, std::optional<int> pages = std::nullopt) const;
 
     // The text as the check compares it: compatibility forms (which also
-    // undo the joined forms of Arabic letters), and nothing but letters and
-    // digits of any script (blanks, separators, signs and accents print in
-    // ways that do not read back alike).
+    // undo the joined forms of Arabic letters), CJK radicals as the
+    // ideographs they stand for, nothing of a character drawn as an emoji,
+    // and nothing but letters and digits of any script (blanks, separators,
+    // signs and accents print in ways that do not read back alike).
     static QString comparable(const QString& text);
     // What the check looks for of a line: the line as comparable(), or, in
-    // a line that holds right-to-left text, each word's runs of other
-    // letters and digits and each right-to-left letter on its own. The PDF
-    // gives right-to-left words back in the order they are drawn, and
-    // sometimes in pieces of a word in that order.
-    static QStringList pieces(const QString& line);
+    // a block that holds right-to-left text, each letter and digit on its
+    // own. The PDF gives a printed line that holds right-to-left text back
+    // in an order of its own: its words, the letters of a joined pair and
+    // the numbers beside them come back in the order they are drawn, or
+    // turned around.
+    static QStringList pieces(const QString& line, bool besideRightToLeft);
 };

@@ -12,6 +12,7 @@
 #include "ui/ThemeFollower.h"
 
 #include <QGridLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedLayout>
@@ -19,6 +20,7 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using namespace SymbolLiterals;
@@ -138,8 +140,31 @@ void HTMLInvoicePreview::retry()
     startRender();
 }
 
+void HTMLInvoicePreview::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // New inputs still settling start their own render.
+    if (std::exchange(m_renderWhenShown, false) && !m_settle.isActive())
+        startRender();
+}
+
+void HTMLInvoicePreview::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // A window made small keeps its preview: only a preview taken off the screen stops.
+    const bool latestRunning = m_stop && !m_stop->isRequested() && m_shownGeneration < m_started;
+    if (event->spontaneous() || !latestRunning)
+        return;
+    m_stop->request();
+    m_renderWhenShown = true;
+}
+
 void HTMLInvoicePreview::startRender()
 {
+    if (!isVisible()) {
+        m_renderWhenShown = true;
+        return;
+    }
     if (m_stop)
         m_stop->request();
     m_stop = std::make_shared<RenderStop>();

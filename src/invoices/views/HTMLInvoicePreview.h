@@ -26,6 +26,9 @@ class QStackedLayout;
 // gives no PDF (it failed, or ran out of time) says so, with a button that
 // renders the same inputs again. A render that a newer one supersedes is
 // stopped; a result never replaces the result of a render started after it.
+// Only a preview on screen renders: one that is hidden (behind another page
+// of its window, in a window not shown) starts its render when it is shown,
+// and one hidden while it renders stops, to render again when shown.
 class HTMLInvoicePreview : public QWidget
 {
     Q_OBJECT
@@ -67,6 +70,10 @@ public:
     // Renders started so far.
     int renderCount() const;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 signals:
     // A render ended and what it gave is on show (or was dropped as older).
     void renderEnded();
@@ -86,6 +93,7 @@ private:
     int m_started = 0;
     int m_shownGeneration = 0;
     int m_running = 0;
+    bool m_renderWhenShown = false; // a render asked for while hidden, or stopped by the hiding
     QByteArray m_shown;
     QStackedLayout* m_stack = nullptr;
     QWidget* m_placeholder = nullptr;
