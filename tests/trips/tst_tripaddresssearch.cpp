@@ -14,6 +14,7 @@
 #include "support/Screenshots.h"
 #include "support/TestClock.h"
 #include "support/TestMain.h"
+#include "support/TestScreen.h"
 #include "text/Loc.h"
 #include "trips/TripsCSV.h"
 #include "trips/views/AddressPicker.h"
@@ -324,15 +325,10 @@ private slots:
 
 namespace {
 
-// A screen of 1,280 by 720 (tests/support/screens), made by the offscreen
-// platform before the application starts.
+// A screen of 1,280 by 720, made before the application starts.
 int tripAddressSearchMain(int argc, char** argv)
 {
-    if (qEnvironmentVariable("QT_QPA_PLATFORM") == u"offscreen"_s) {
-        const QString screen =
-            qEnvironmentVariable("VORNELO_SOURCE_DIR") + u"/tests/support/screens/1280x720.json"_s;
-        qputenv("QT_QPA_PLATFORM", (u"offscreen:configfile="_s + screen).toUtf8());
-    }
+    TestScreen::use(u"1280x720"_s);
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     TripAddressSearchTest test;
