@@ -417,6 +417,8 @@ private slots:
         // The address without a position is not offered.
         QTRY_COMPARE(from->resultButtons().size(), 1);
         QVERIFY(!from->isSearching());
+        // A button added to a shown column shows once the event loop has run: Tab skips it before.
+        QTRY_VERIFY(from->resultButtons().first()->isVisible());
         QCOMPARE(from->resultButtons().first()->text(), u"Keizersgracht 1, 1015 CJ Amsterdam"_s);
 
         QTest::keyClick(from->field(), Qt::Key_Tab);
