@@ -123,6 +123,7 @@ private slots:
         AddressPicker* from = sheet.fromPicker();
         QTest::keyClicks(from->field(), u"oudegracht 12"_s);
         QTRY_COMPARE(from->resultButtons().size(), 1);
+        QTRY_VERIFY(from->resultButtons().first()->isVisible());
         QVERIFY(from->troubleLine()->isHidden());
         QCOMPARE(m_maps.requests.last().query.queryItemValue(u"q"_s, QUrl::FullyDecoded), u"oudegracht 12"_s);
         QCOMPARE(m_maps.requests.last().query.queryItemValue(u"limit"_s), u"6"_s);
@@ -133,6 +134,7 @@ private slots:
 
         QTest::keyClicks(sheet.toPicker()->field(), u"damrak"_s);
         QTRY_COMPARE(sheet.toPicker()->resultButtons().size(), 1);
+        QTRY_VERIFY(sheet.toPicker()->resultButtons().first()->isVisible());
         QTest::mouseClick(sheet.toPicker()->resultButtons().first(), Qt::LeftButton);
         QVERIFY(sheet.map()->isVisible());
         QVERIFY(sheet.estimate());
