@@ -66,6 +66,23 @@ std::optional<std::chrono::milliseconds> duration(const QString& text)
     return std::chrono::milliseconds(qint64(seconds * 1000 + 0.5));
 }
 
+// OpenStreetMap's public search, which allows one request a second.
+const QString publicMapSearch = QStringLiteral("https://nominatim.openstreetmap.org");
+
+// An http or https address with a host; an empty text is an empty address;
+// anything else none.
+std::optional<QUrl> webAddressOrNone(const QString& text)
+{
+    if (text.isEmpty())
+        return QUrl();
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() ||
+        (url.scheme() != QStringLiteral("http") && url.scheme() != QStringLiteral("https")) ||
+        url.host().isEmpty())
+        return std::nullopt;
+    return url;
+}
+
 // A limit given as a whole number: its option, the values it takes and where it goes.
 struct Limit
 {
@@ -205,6 +222,16 @@ const Limit limits[] = {
     {QStringLiteral("max-user-metadata-bytes"),
      QStringLiteral("Largest user_metadata of an account as compact JSON; every access token carries it"),
      8192, 2, INT_MAX, [](Settings& to, qint64 value) { to.server.maxUserMetadataBytes = value; }},
+    {QStringLiteral("map-search-interval-ms"),
+     QStringLiteral("Milliseconds between two requests of the company search to the map search, as the "
+                    "public one asks of the whole service"),
+     1000, 0, INT_MAX,
+     [](Settings& to, qint64 value) { to.server.mapSearchInterval = std::chrono::milliseconds(value); }},
+    {QStringLiteral("map-search-max-wait-ms"),
+     QStringLiteral("A company search whose turn at the map search is further off than this is answered "
+                    "503 \"upstream_busy\" at once"),
+     5000, 0, INT_MAX,
+     [](Settings& to, qint64 value) { to.server.mapSearchMaxWait = std::chrono::milliseconds(value); }},
     {QStringLiteral("read-connections"),
      QStringLiteral("Connections that read rows on threads of their own beside the one that "
                     "writes, so that a slow read holds up no write; 0 reads on that one"),
@@ -240,6 +267,22 @@ std::optional<Settings> parseOptions(const QCoreApplication& app)
     const QCommandLineOption companyData(QStringLiteral("company-data"),
                                          QStringLiteral("JSON file answering the company search."),
                                          QStringLiteral("FILE"));
+    const QCommandLineOption mapSearch(
+        QStringLiteral("map-search"),
+        QStringLiteral("Map search of the Nominatim kind that the company search asks when no "
+                       "--company-data is given; empty: none (default %1).")
+            .arg(publicMapSearch),
+        QStringLiteral("URL"), publicMapSearch);
+    const QCommandLineOption mapSearchCountries(
+        QStringLiteral("map-search-countries"),
+        QStringLiteral("Countries the map search looks in, as codes (\"nl,be\"); empty: anywhere "
+                       "(default nl)."),
+        QStringLiteral("CODES"), QStringLiteral("nl"));
+    const QCommandLineOption mapSearchTimeout =
+        withDefault(QStringLiteral("map-search-timeout-seconds"),
+                    QStringLiteral("Time for the map search's whole answer, else the company search "
+                                   "answers 502"),
+                    QStringLiteral("S"), 8);
     const QCommandLineOption aiUpstream(QStringLiteral("ai-upstream"),
                                         QStringLiteral("Messages API the AI function forwards to."),
                                         QStringLiteral("URL"));
@@ -273,8 +316,9 @@ std::optional<Settings> parseOptions(const QCoreApplication& app)
                     QStringLiteral("How long to wait for another vornelo-server on the data file to end, "
                                    "else refuse to start"),
                     QStringLiteral("S"), 5);
-    parser.addOptions({data, port, listenDescriptor, siteUrl, confirmEmail, companyData, aiUpstream, aiKey,
-                       testSignIn, requestTimeout, idleTimeout, joinGrace, statementTimeout, dataFileWait});
+    parser.addOptions({data, port, listenDescriptor, siteUrl, confirmEmail, companyData, mapSearch,
+                       mapSearchCountries, mapSearchTimeout, aiUpstream, aiKey, testSignIn, requestTimeout,
+                       idleTimeout, joinGrace, statementTimeout, dataFileWait});
     QList<QCommandLineOption> limitOptions;
     for (const Limit& limit : limits) {
         limitOptions.append(withDefault(limit.name, limit.description, QStringLiteral("N"), limit.fallback));
@@ -300,8 +344,10 @@ std::optional<Settings> parseOptions(const QCoreApplication& app)
     const std::optional<std::chrono::milliseconds> statementTime = duration(parser.value(statementTimeout));
     const std::optional<std::chrono::milliseconds> graceTime = duration(parser.value(joinGrace));
     const std::optional<std::chrono::milliseconds> dataFileWaitTime = duration(parser.value(dataFileWait));
+    const std::optional<std::chrono::milliseconds> mapSearchTime = duration(parser.value(mapSearchTimeout));
+    const std::optional<QUrl> mapSearchUrl = webAddressOrNone(parser.value(mapSearch));
     valid = valid && portNumber && *portNumber <= 65535 && listenValid && requestTime && idleTime &&
-            statementTime && graceTime && dataFileWaitTime;
+            statementTime && graceTime && dataFileWaitTime && mapSearchTime && mapSearchUrl;
     if (parser.value(data).isEmpty() || !valid) {
         std::fprintf(stderr, "%s\n", qPrintable(parser.helpText()));
         return std::nullopt;
@@ -314,6 +360,9 @@ std::optional<Settings> parseOptions(const QCoreApplication& app)
     options.siteUrl = QUrl(parser.value(siteUrl));
     options.confirmEmail = parser.isSet(confirmEmail);
     options.companyDataFile = parser.value(companyData);
+    options.mapSearch = *mapSearchUrl;
+    options.mapSearchCountries = parser.value(mapSearchCountries).trimmed();
+    options.mapSearchTimeout = *mapSearchTime;
     options.aiUpstream = QUrl(parser.value(aiUpstream));
     options.aiKey = parser.value(aiKey);
     options.testSignIn = parser.isSet(testSignIn);

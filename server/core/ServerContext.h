@@ -22,7 +22,16 @@ struct ServerOptions
     QUrl siteUrl;              // where confirmation and reset links lead; the server itself when empty
     bool confirmEmail = false; // sign-up waits for the e-mail link before sign-in works
     QString companyDataFile;   // answers of the company search, when given
-    QUrl aiUpstream;           // where the AI function forwards, when given
+    // The map search of the Nominatim kind that the company search asks
+    // otherwise (none when empty), the countries it searches in ("nl",
+    // "nl,be"; anywhere when empty), the time between two of its requests,
+    // the longest a call waits for its turn, and how long an answer may take.
+    QUrl mapSearch;
+    QString mapSearchCountries;
+    std::chrono::milliseconds mapSearchInterval = std::chrono::seconds(1);
+    std::chrono::milliseconds mapSearchMaxWait = std::chrono::seconds(5);
+    std::chrono::milliseconds mapSearchTimeout = std::chrono::seconds(8);
+    QUrl aiUpstream; // where the AI function forwards, when given
     QString aiKey;
     int accessTokenSeconds = 3600;
     qint64 maxRows = 1000;                    // most rows one read of the row interface answers

@@ -57,10 +57,6 @@ bool matches(const CompanySearchRequest& request, const QJsonObject& place)
 
 CompanyDirectory::CompanyDirectory(const QString& dataFile) : m_source(u"osm"_s)
 {
-    if (dataFile.isEmpty()) {
-        return;
-    }
-    m_configured = true;
     QFile file(dataFile);
     if (!file.open(QIODevice::ReadOnly)) {
         m_problem = file.errorString();
@@ -88,10 +84,6 @@ CompanyDirectory::CompanyDirectory(const QString& dataFile) : m_source(u"osm"_s)
 
 QJsonObject CompanyDirectory::answer(const CompanySearchRequest& request) const
 {
-    if (!m_configured) {
-        throw FunctionFailure(503, u"not_configured"_s,
-                              u"The company directory is not available on this server"_s);
-    }
     if (!m_problem.isEmpty()) {
         throw FunctionFailure(500, u"server"_s, u"The company data could not be read"_s);
     }

@@ -85,6 +85,7 @@ CompanySearchRequest CompanySearchRequest::parse(const QJsonObject& body)
         request.kind = Kind::details;
         request.osm = text(body, u"osm"_s, osmForm);
         checkOptionalType(body, u"nominatim"_s, QJsonValue::Array, u"a list"_s);
+        request.nominatim = body.value(u"nominatim"_s).toArray();
     } else {
         throw FunctionFailure::badRequest(
             u"\"kind\" must be one of \"company\", \"at_address\", \"address\" and \"details\""_s);

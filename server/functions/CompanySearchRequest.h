@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 
@@ -19,6 +20,7 @@ struct CompanySearchRequest
     QString number;
     QString addition;
     QString osm;
+    QJsonArray nominatim; // of details: the map lookup's answer the caller passes on
     int limit = 10;
 
     // Throws FunctionFailure 400 naming the member that is missing or wrong.

@@ -16,7 +16,13 @@ FunctionFailure FunctionFailure::badRequest(const QString& message)
 
 FunctionFailure FunctionFailure::quota(const QString& message, qint64 retryAfterSeconds)
 {
-    FunctionFailure failure(429, u"quota"_s, message);
+    return retryLater(429, u"quota"_s, message, retryAfterSeconds);
+}
+
+FunctionFailure FunctionFailure::retryLater(int status, QString code, QString message,
+                                            qint64 retryAfterSeconds)
+{
+    FunctionFailure failure(status, std::move(code), std::move(message));
     failure.m_retryAfterSeconds = retryAfterSeconds;
     return failure;
 }

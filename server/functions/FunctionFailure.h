@@ -19,6 +19,8 @@ public:
     // 429 "quota": the caller's allowance is spent for retryAfterSeconds; the
     // answer says so in its Retry-After header and as "retry_after".
     static FunctionFailure quota(const QString& message, qint64 retryAfterSeconds);
+    // A refusal that says in how many seconds to come back.
+    static FunctionFailure retryLater(int status, QString code, QString message, qint64 retryAfterSeconds);
 
     int status() const { return m_status; }
     QJsonObject body() const;

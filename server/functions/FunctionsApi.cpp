@@ -36,10 +36,16 @@ QJsonObject bodyObject(const HttpRequest& request)
 FunctionsApi::FunctionsApi(ServerContext& context)
     : m_context(context)
     , m_accountDeletion(context.db())
-    , m_companies(context.options().companyDataFile)
+    , m_places({context.options().mapSearch, context.options().mapSearchCountries,
+                context.options().mapSearchInterval, context.options().mapSearchMaxWait,
+                context.options().mapSearchTimeout})
     , m_ai(context.options().aiUpstream, context.options().aiKey, context.db(),
            {context.options().aiRequestsPerUserPerDay, context.options().aiTokensPerUserPerDay})
-{}
+{
+    if (!context.options().companyDataFile.isEmpty()) {
+        m_companies.emplace(context.options().companyDataFile);
+    }
+}
 
 void FunctionsApi::registerRoutes(HttpServer& server)
 {
@@ -93,7 +99,12 @@ void FunctionsApi::call(const QString& name, const QString& userId, const QJsonO
     if (name == deleteAccountName) {
         reply(HttpResponse::json(200, m_accountDeletion.run(userId, body)));
     } else if (name == companySearchName) {
-        reply(HttpResponse::json(200, m_companies.answer(CompanySearchRequest::parse(body))));
+        const CompanySearchRequest request = CompanySearchRequest::parse(body);
+        if (m_companies) {
+            reply(HttpResponse::json(200, m_companies->answer(request)));
+        } else {
+            m_places.answer(request, reply);
+        }
     } else {
         m_ai.forward(userId, body, reply);
     }

@@ -3,7 +3,10 @@
 #include "AccountDeletion.h"
 #include "AiRelay.h"
 #include "CompanyDirectory.h"
+#include "MapSearch.h"
 #include "core/HttpServer.h"
+
+#include <optional>
 
 class ServerContext;
 
@@ -26,6 +29,9 @@ private:
 
     ServerContext& m_context;
     AccountDeletion m_accountDeletion;
-    CompanyDirectory m_companies;
+    // The company search answers from a data file when the server is given
+    // one, else from the map search.
+    std::optional<CompanyDirectory> m_companies;
+    MapSearch m_places;
     AiRelay m_ai;
 };

@@ -1,5 +1,6 @@
 #include "app/EmbeddedServer.h"
 
+#include "projects/NominatimLookup.h"
 #include "records/Config.h"
 
 #include <QDir>
@@ -141,7 +142,14 @@ void EmbeddedServer::startOn(const QString& program, const QString& dataFile)
 
     const int descriptor = m_listener->descriptor();
     m_process.setProgram(program);
-    m_process.setArguments({u"--data"_s, dataFile, u"--listen-fd"_s, QString::number(descriptor)});
+    QStringList arguments{u"--data"_s, dataFile, u"--listen-fd"_s, QString::number(descriptor)};
+    // The company and address search asks the map search the user's settings name, as the
+    // program's own lookups do; a setting that names no web address leaves the server's own.
+    const QUrl mapSearch(NominatimLookup::serviceUrl(), QUrl::StrictMode);
+    if (mapSearch.isValid() && (mapSearch.scheme() == u"http"_s || mapSearch.scheme() == u"https"_s) &&
+        !mapSearch.host().isEmpty())
+        arguments += {u"--map-search"_s, mapSearch.toString()};
+    m_process.setArguments(arguments);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.setChildProcessModifier([descriptor] {
         // Should the application die without stopping it, the server goes too.

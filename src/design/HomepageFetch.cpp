@@ -18,6 +18,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// How much of a page Qt holds for the fetch before the fetch takes it.
+constexpr qint64 homepageReadPieceBytes = 64 * 1024;
+
 bool isWebAddress(const QUrl& url)
 {
     return url.isValid() && (url.scheme() == u"http"_s || url.scheme() == u"https"_s) &&
@@ -197,19 +200,34 @@ QCoro::Task<HomepageFetch::Result> HomepageFetch::fetch(QUrl url, Limits limits,
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         const Later<QNetworkReply> reply(network->get(request));
         QNetworkReply* const replyPointer = reply.get();
+        // The body is taken a piece at a time, so that one without a length
+        // (chunked) is refused once it passes the limit, not once Qt has
+        // buffered whatever arrived in the meantime.
+        replyPointer->setReadBufferSize(homepageReadPieceBytes);
         // Shared with the handlers, which may run after this pass has ended.
         const auto timedOut = std::make_shared<bool>(false);
         const auto tooLarge = std::make_shared<bool>(false);
+        const auto body = std::make_shared<QByteArray>();
         QObject::connect(deadline.get(), &QTimer::timeout, replyPointer, [replyPointer, timedOut] {
             *timedOut = true;
             replyPointer->abort();
         });
+        const auto refuse = [replyPointer, tooLarge] {
+            *tooLarge = true;
+            replyPointer->abort();
+        };
         QObject::connect(replyPointer, &QNetworkReply::downloadProgress, replyPointer,
-                         [replyPointer, tooLarge, limits](qint64 received, qint64 total) {
-                             if (received > limits.maxBytes || total > limits.maxBytes) {
-                                 *tooLarge = true;
-                                 replyPointer->abort();
-                             }
+                         [refuse, limits](qint64, qint64 total) {
+                             if (total > limits.maxBytes)
+                                 refuse();
+                         });
+        QObject::connect(replyPointer, &QNetworkReply::readyRead, replyPointer,
+                         [replyPointer, body, tooLarge, refuse, limits] {
+                             if (*tooLarge)
+                                 return;
+                             body->append(replyPointer->readAll());
+                             if (body->size() > limits.maxBytes)
+                                 refuse();
                          });
         SignalWait finished(replyPointer, &QNetworkReply::finished);
         if (!reply->isFinished())
@@ -240,8 +258,8 @@ QCoro::Task<HomepageFetch::Result> HomepageFetch::fetch(QUrl url, Limits limits,
         // request that got no answer fails.
         if (status == 0)
             co_return failed(reply->errorString());
-        const QByteArray body = reply->readAll();
-        if (body.size() > limits.maxBytes)
+        body->append(reply->readAll());
+        if (body->size() > limits.maxBytes)
             co_return failed(DesignMessages::pageTooLarge(limits.maxBytes));
         if (isTransferError(reply->error(), status))
             co_return failed(reply->errorString());
@@ -249,10 +267,10 @@ QCoro::Task<HomepageFetch::Result> HomepageFetch::fetch(QUrl url, Limits limits,
         // error; a body shorter than its head announced is no page. (A body
         // Qt unpacked is longer than the length sent, never shorter.)
         const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (announced.isValid() && announced.toLongLong() > body.size())
+        if (announced.isValid() && announced.toLongLong() > body->size())
             co_return failed(DesignMessages::pageCut());
         const QString html =
-            decodeBody(body, reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
+            decodeBody(*body, reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
         co_return Result{Page{url, html, websiteOf(url, QString())}, QString()};
     }
 }

@@ -1,6 +1,7 @@
 #include "projects/CompanySearch.h"
 
 #include "accounts/AuthStore.h"
+#include "backend/SupabaseError.h"
 #include "projects/NominatimLookup.h"
 #include "trips/CompanyQuery.h"
 #include "trips/JSText.h"
@@ -55,6 +56,24 @@ QString CompanySearchError::description() const
 }
 
 namespace CompanySearch {
+
+Trouble troubleOf(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const TransferError&) {
+        return Trouble::unreachable;
+    } catch (const CompanySearchError& failure) {
+        if (failure.code() == u"not_configured"_s)
+            return Trouble::notConfigured;
+        if (failure.status() == 0 || failure.status() == 502 || failure.status() == 504)
+            return Trouble::unreachable;
+        if (failure.status() == 429 || failure.status() == 503)
+            return Trouble::busy;
+    } catch (...) {
+    }
+    return Trouble::failed;
+}
 
 std::optional<QJsonObject> searchBody(const QString& query, int limit, bool explicitSearch)
 {

@@ -67,6 +67,17 @@ using Lookup = std::function<QCoro::Task<std::optional<QJsonArray>>(QString osm)
 // Sends a body to "company-search" and gives the answer data; throws on failure.
 using Function = std::function<QCoro::Task<QByteArray>(QJsonObject body)>;
 
+// What kept a search from answering, as the screens tell it.
+enum class Trouble {
+    unreachable,   // no answer came, or the search could not reach its map data
+    busy,          // refused for now (too many searches): another try soon may work
+    notConfigured, // the backend has no search to ask
+    failed,        // any other failure
+};
+
+// The trouble behind what a search threw.
+Trouble troubleOf(const std::exception_ptr& error);
+
 // A company search ("company" or "at_address" as the query reads), or none
 // for a bare register number, which is never searched.
 std::optional<QJsonObject> searchBody(const QString& query, int limit, bool explicitSearch);

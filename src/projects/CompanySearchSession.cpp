@@ -35,15 +35,21 @@ bool isCancellation(const std::exception_ptr& error)
     return false;
 }
 
-bool isDirectoryUnavailable(const std::exception_ptr& error)
+// What the sheet says of a failed search: why, when the search cannot be
+// reached or is refused, else the failure of a quick or a requested search.
+CompanySearchSession::Failure failureOf(const std::exception_ptr& error, bool explicitSearch)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const CompanySearchError& failure) {
-        return failure.code() == u"not_configured"_s;
-    } catch (...) {
+    switch (CompanySearch::troubleOf(error)) {
+    case CompanySearch::Trouble::notConfigured:
+        return CompanySearchSession::Failure::directoryUnavailable;
+    case CompanySearch::Trouble::unreachable:
+        return CompanySearchSession::Failure::unreachable;
+    case CompanySearch::Trouble::busy:
+        return CompanySearchSession::Failure::busy;
+    case CompanySearch::Trouble::failed:
+        break;
     }
-    return false;
+    return explicitSearch ? CompanySearchSession::Failure::search : CompanySearchSession::Failure::quick;
 }
 
 } // namespace
@@ -132,9 +138,7 @@ QCoro::Task<void> CompanySearchSession::run(QString q, bool explicitSearch)
         m_results = outcome.results;
         m_source = outcome.source;
     } else if (error && !isCancellation(error) && newest) {
-        m_failed = isDirectoryUnavailable(error) ? Failure::directoryUnavailable
-                   : explicitSearch              ? Failure::search
-                                                 : Failure::quick;
+        m_failed = failureOf(error, explicitSearch);
         m_results.clear();
     }
     if (newest)

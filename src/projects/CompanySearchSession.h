@@ -26,8 +26,11 @@ class CompanySearchSession : public QObject
     Q_OBJECT
 
 public:
-    // `directoryUnavailable`: the backend has no company directory to search.
-    enum class Failure { quick, search, directoryUnavailable };
+    // `directoryUnavailable`: the backend has no company directory to search;
+    // `unreachable`: the search, or its map data, cannot be reached;
+    // `busy`: the search refused for now. Any other failure of a quick
+    // search is `quick`, of a requested one `search`.
+    enum class Failure { quick, search, directoryUnavailable, unreachable, busy };
 
     CompanySearchSession(AppStore& store, AuthStore& auth, QObject* parent = nullptr);
 

@@ -84,7 +84,9 @@ std::optional<Route> parse(const QByteArray& data)
     const std::optional<qint64> distance = wholeNumber(first.value(u"distance"_s));
     const std::optional<qint64> duration = wholeNumber(first.value(u"duration"_s));
     const QJsonValue geometry = first.value(u"geometry"_s);
-    if (!distance || !duration || !geometry.isString() || geometry.toString().isEmpty())
+    // A way of negative length or time is no route: the sheet falls back to the straight line.
+    if (!distance || !duration || *distance < 0 || *duration < 0 || !geometry.isString() ||
+        geometry.toString().isEmpty())
         return std::nullopt;
     return Route{*distance, *duration, geometry.toString()};
 }

@@ -33,7 +33,8 @@ QString profile(TripMode mode);
 // The route request to the service at `base`, or none when no valid address comes of it.
 std::optional<QUrl> requestUrl(const QString& base, const GeoPoint& from, const GeoPoint& to, TripMode mode);
 
-// The first route of an answer whose "code" is "Ok", or none.
+// The first route of an answer whose "code" is "Ok", or none; none too when
+// its distance or duration is negative.
 std::optional<Route> parse(const QByteArray& data);
 
 // The road route between the points, or none on any failure: no answer

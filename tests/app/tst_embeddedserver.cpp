@@ -13,7 +13,10 @@
 #include "backend/Supabase.h"
 #include "platform/instance/SingleInstance.h"
 #include "records/Config.h"
+#include "records/UserDefaults.h"
 #include "store/AppStore.h"
+#include "support/FakeMapSearch.h"
+#include "support/HttpTestClient.h"
 #include "support/TestMain.h"
 #include "support/TestServer.h"
 #include "text/Loc.h"
@@ -193,6 +196,7 @@ private slots:
     void aBurstOfConnectionsWaitsInTheQueue();
     void whatItStartsGetsTheUsersEnvironment_data();
     void whatItStartsGetsTheUsersEnvironment();
+    void searchesPlacesWhereTheSettingsSay();
 
 private:
     QString m_server;
@@ -769,6 +773,29 @@ void EmbeddedServerTest::whatItStartsGetsTheUsersEnvironment()
     // This one goes on with its own.
     QCOMPARE(Config::supabaseURL(), server->url().toString());
     QCOMPARE(Config::supabaseAnonKey(), server->anonKey());
+}
+
+// The company and address search of the application's own backend asks the
+// map search the user's settings name.
+void EmbeddedServerTest::searchesPlacesWhereTheSettingsSay()
+{
+    FakeMapSearch maps;
+    maps.places = {FakeMapSearch::place(QString(), u"12, Oudegracht, Utrecht, 3511 AB, Nederland"_s,
+                                        u"node"_s, 42, 52.0907, 5.1214, {{u"road"_s, u"Oudegracht"_s}})};
+    UserDefaults::open().setValue(u"nominatim.url"_s, maps.url() + u"/"_s);
+    const auto forget = qScopeGuard([] { UserDefaults::open().remove(u"nominatim.url"_s); });
+    EmbeddedServer server;
+    server.start(m_server, m_home.filePath(u"data/places/server.db"_s));
+    QVERIFY2(embeddedServerServes(server), qPrintable(server.errorString()));
+
+    HttpTestClient client(server.url(), server.anonKey());
+    const TestUser user = client.signUp(u"traveller@example.test"_s);
+    const HttpReply found = client.sendJson("POST", "functions/v1/company-search", user.bearer(),
+                                            {{u"kind"_s, u"address"_s}, {u"q"_s, u"oudegracht 12"_s}});
+    QCOMPARE(found.status, 200);
+    QCOMPARE(found.json().value(u"results"_s).toArray().size(), 1);
+    QCOMPARE(maps.requests.size(), 1);
+    QCOMPARE(maps.requests.first().path, "/search"_ba);
 }
 
 VORNELO_TEST_MAIN(EmbeddedServerTest)

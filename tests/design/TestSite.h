@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/EndlessAnswer.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QHostAddress>
@@ -27,11 +29,15 @@ public:
         // The length the head announces; the body's own when negative (a
         // longer one makes a cut body).
         qint64 declaredLength = -1;
+        // A chunked body without end in place of `body` (EndlessAnswer).
+        bool endless = false;
     };
 
     QHash<QByteArray, Page> pages;
     QList<QByteArray> paths;
     QList<QByteArray> userAgents;
+    // Body bytes written by endless pages.
+    std::shared_ptr<qint64> endlessBytes = std::make_shared<qint64>(0);
 
     TestSite()
     {
@@ -91,6 +97,10 @@ private:
         const Page page = pages.value(path, TestSite::page(404, "<html><body>Not here</body></html>"));
         if (!page.answers)
             return;
+        if (page.endless) {
+            EndlessAnswer::start(socket, page.contentType, endlessBytes);
+            return;
+        }
         QByteArray head =
             "HTTP/1.1 " + QByteArray::number(page.status) + " X\r\nContent-Type: " + page.contentType +
             "\r\nConnection: close\r\nContent-Length: " +

@@ -1,6 +1,7 @@
 // Reading a brand from old invoices that the invoice renderer itself made,
 // and from files that are no usable invoice: in this process, and through
 // the vornelo program's reading process with its limits.
+#include "HandMadePdf.h"
 #include "design/InvoiceBrandReader.h"
 #include "design/PageColours.h"
 #include "design/PdfReader.h"
@@ -87,40 +88,11 @@ QByteArray rendered(const InvoiceRenderInputs& inputs)
     return pdf.value_or(QByteArray());
 }
 
-// A PDF written by hand: the objects numbered from 1 (the first is the
-// catalogue), the cross-reference table and the trailer with `trailerExtra`.
-QByteArray handMadePDF(const QList<QByteArray>& objects, const QByteArray& trailerExtra = {})
-{
-    QByteArray out = "%PDF-1.4\n";
-    QList<qsizetype> offsets;
-    for (qsizetype i = 0; i < objects.size(); ++i) {
-        offsets.append(out.size());
-        out += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
-    }
-    const qsizetype xref = out.size();
-    out += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (const qsizetype offset : offsets)
-        out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    out += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R " + trailerExtra +
-           " >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
-    return out;
-}
-
 QByteArray blankPagePDF()
 {
-    return handMadePDF({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>"});
-}
-
-// A blank page behind a user password: the keys cannot be opened without it.
-QByteArray lockedPDF()
-{
-    const QByteArray key = QByteArray(32, '\x5a').toHex();
-    return handMadePDF(
-        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>",
-         "<< /Filter /Standard /V 1 /R 2 /O <" + key + "> /U <" + key + "> /P -4 >>"},
-        "/Encrypt 4 0 R /ID [<00112233445566778899aabbccddeeff> <00112233445566778899aabbccddeeff>]");
+    return HandMadePdf::document({"<< /Type /Catalog /Pages 2 0 R >>",
+                                  "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>"});
 }
 
 // One page holding `lines` lines of text: cheap to write, slow to read.
@@ -130,7 +102,7 @@ QByteArray manyLinesPDF(int lines)
     for (int line = 0; line < lines; ++line)
         content += "0 -2 Td (Regel tekst) Tj\n";
     content += "ET";
-    return handMadePDF(
+    return HandMadePdf::document(
         {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
          "/Resources << /Font << /F1 5 0 R >> >> >>",
@@ -147,7 +119,7 @@ QByteArray inflatingPDF(int megabytes, int references)
     QByteArray contents;
     for (int reference = 0; reference < references; ++reference)
         contents += " 4 0 R";
-    return handMadePDF(
+    return HandMadePdf::document(
         {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents [" + contents + " ] >>",
          "<< /Filter /FlateDecode /Length " + QByteArray::number(stream.size()) + " >>\nstream\n" + stream +
@@ -332,9 +304,9 @@ void BrandPdfTest::unusableFiles_data()
     QTest::newRow("empty file") << QByteArray() << PdfProblem::notPDF;
     QTest::newRow("PDF signature, then noise")
         << QByteArray("%PDF-1.7\nthis is no document\n%%EOF\n") << PdfProblem::damaged;
-    QTest::newRow("password") << lockedPDF() << PdfProblem::locked;
-    QTest::newRow("no pages") << handMadePDF({"<< /Type /Catalog /Pages 2 0 R >>",
-                                              "<< /Type /Pages /Kids [] /Count 0 >>"})
+    QTest::newRow("password") << HandMadePdf::locked() << PdfProblem::locked;
+    QTest::newRow("no pages") << HandMadePdf::document({"<< /Type /Catalog /Pages 2 0 R >>",
+                                                        "<< /Type /Pages /Kids [] /Count 0 >>"})
                               << PdfProblem::damaged;
 }
 

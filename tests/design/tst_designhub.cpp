@@ -5,6 +5,7 @@
 #include "composer/views/BrandCard.h"
 #include "composer/views/ComposerView.h"
 #include "composer/views/InvoiceWindow.h"
+#include "design/HandMadePdf.h"
 #include "design/PdfReader.h"
 #include "design/TestSite.h"
 #include "design/views/BrandForm.h"
@@ -59,7 +60,7 @@ QJsonObject designHubTemplateRow(const QString& name, const QJsonObject& extra =
 }
 
 // What the fake claude tool prints for a model's answer.
-QByteArray toolAnswer(const QString& modelText)
+QByteArray designHubToolAnswer(const QString& modelText)
 {
     const QJsonObject envelope{{u"type"_s, u"result"_s}, {u"is_error"_s, false}, {u"result"_s, modelText}};
     return QJsonDocument(envelope).toJson(QJsonDocument::Compact);
@@ -154,6 +155,8 @@ private slots:
     void hubFollowsTheStoredTemplates();
     void sheetOpensFromTheHeaderAndTheBrandCard();
     void uploadPaneTakesOnlyADroppedPDF();
+    void aPdfThatGivesNothingSaysWhyAtTheTop_data();
+    void aPdfThatGivesNothingSaysWhyAtTheTop();
     void websitePaneScansOnlyATypedDomain();
     void uploadRouteEndsInASavedTemplate();
     void websiteRouteScansALocalSite();
@@ -183,7 +186,7 @@ private:
         file.open(QIODevice::WriteOnly);
         file.write(designedTemplate.toUtf8());
         qputenv("FAKE_CLAUDE_WRITE", file.fileName().toUtf8());
-        m_tool.answer(toolAnswer(brandJSON));
+        m_tool.answer(designHubToolAnswer(brandJSON));
     }
 
     StoreFixture m_fx;
@@ -434,6 +437,75 @@ void DesignHubTest::uploadPaneTakesOnlyADroppedPDF()
         return label->isVisible() &&
                label->text() == u"Scan.pdf: Deze PDF is groter dan 50 MB. Kies een kleinere PDF."_s;
     }));
+}
+
+void DesignHubTest::aPdfThatGivesNothingSaysWhyAtTheTop_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("templates");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("damaged") << QByteArray("%PDF-1.7\nthis is no document\n%%EOF\n") << 0
+                             << u"Deze PDF kan niet worden geopend. Het bestand is mogelijk beschadigd."_s;
+    QTest::newRow("behind a password")
+        << HandMadePdf::locked() << 0
+        << u"Deze PDF is met een wachtwoord beveiligd. Kies een PDF zonder wachtwoord."_s;
+    QTest::newRow("at the template limit")
+        << HandMadePdf::locked() << 5
+        << u"Je hebt het maximum van 5 templates bereikt. Verwijder er een via het overzicht voordat je een "
+           u"nieuwe genereert."_s;
+}
+
+// A picked PDF that gives nothing to learn from says why at the top of the
+// form, in sight on a small screen, not under the empty fields.
+void DesignHubTest::aPdfThatGivesNothingSaysWhyAtTheTop()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, templates);
+    QFETCH(QString, message);
+    QFile file(m_folder.filePath(u"Oude factuur.pdf"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    file.close();
+
+    // The pane as a window of 1280 by 720 holds it below the window's header.
+    UploadPane shown(m_fx.store(), m_fx.auth(), {});
+    UploadPane* pane = &shown;
+    pane->resize(1280, 640);
+    pane->show();
+    QVERIFY(QTest::qWaitForWindowExposed(pane));
+    // Templates made elsewhere while the pane is open.
+    QJsonArray stored;
+    for (int i = 1; i <= templates; ++i)
+        stored.append(designHubTemplateRow(u"T%1"_s.arg(i)));
+    insertTemplates(stored);
+    drop(pane->dropTarget(), {QUrl::fromLocalFile(file.fileName())});
+    QTRY_VERIFY_WITH_TIMEOUT(!pane->reading() && pane->pickProblem(), 30000);
+    QCOMPARE(*pane->pickProblem(), message);
+    QVERIFY(!pane->generationError());
+
+    QLabel* box = pane->form()->pickProblemBox();
+    QTRY_VERIFY(box->isVisible());
+    QCOMPARE(box->text(), message);
+    auto* area = pane->form()->findChild<QScrollArea*>();
+    QVERIFY(area);
+    const QRect inView(box->mapTo(area->viewport(), QPoint()), box->size());
+    QVERIFY2(area->viewport()->rect().contains(inView),
+             qPrintable(
+                 u"%1,%2 %3x%4"_s.arg(inView.x()).arg(inView.y()).arg(inView.width()).arg(inView.height())));
+    QVERIFY(pane->rect().contains(QRect(box->mapTo(pane, QPoint()), box->size())));
+    if (templates == 0 && message.contains(u"wachtwoord"_s)) {
+        // The sample beside it in the style the form holds, drawn.
+        QTRY_VERIFY_WITH_TIMEOUT(pane->preview()->invoicePreview() &&
+                                     !pane->preview()->invoicePreview()->isRendering() &&
+                                     !pane->preview()->invoicePreview()->shownPDF().isEmpty(),
+                                 30000);
+        QTRY_VERIFY(Screenshots::laidOut(pane));
+        QVERIFY(!Screenshots::save(pane, u"design-upload-locked-1280x720"_s).isNull());
+    }
+
+    // Another PDF takes the message away.
+    QTest::mouseClick(pane->form()->differentPDFButton(), Qt::LeftButton);
+    QVERIFY(!pane->pickProblem());
+    QVERIFY(pane->dropTarget()->isVisible());
 }
 
 void DesignHubTest::websitePaneScansOnlyATypedDomain()

@@ -32,6 +32,7 @@ private slots:
     void refusals_data();
     void refusals();
     void cutBody();
+    void pageWithoutEndIsRefusedEarly();
     void localHosts_data();
     void localHosts();
     void namesThatLeadInside_data();
@@ -201,6 +202,22 @@ void DesignWebFetchTest::cutBody()
     QVERIFY(!result.page);
     QVERIFY2(result.error.startsWith(u"Fetch mislukt: "_s) && result.error.size() > 15,
              qPrintable(result.error));
+}
+
+// A chunked page, which announces no length, is refused once it passes the
+// limit: the fetch takes in little more than that, however fast it comes.
+void DesignWebFetchTest::pageWithoutEndIsRefusedEarly()
+{
+    TestSite site;
+    TestSite::Page page;
+    page.endless = true;
+    site.pages.insert("/", page);
+
+    const HomepageFetch::Limits limits;
+    const HomepageFetch::Result result = awaitTask(HomepageFetch::fetch(QUrl(site.url()), limits));
+    QVERIFY(!result.page);
+    QCOMPARE(result.error, u"Fetch mislukt: de pagina is groter dan 5 MB"_s);
+    QVERIFY2(*site.endlessBytes < 4 * limits.maxBytes, qPrintable(QString::number(*site.endlessBytes)));
 }
 
 void DesignWebFetchTest::localHosts_data()

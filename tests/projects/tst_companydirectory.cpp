@@ -1,15 +1,19 @@
 #include "projects/views/CompanySearchSheet.h"
 #include "store/StoreFixture.h"
 #include "support/TestMain.h"
+#include "trips/views/AddressPicker.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 
-// The company search sheet against a vornelo-server that has no company
-// directory: it says so, and never that nothing was found.
+// The company search sheet and a trip's address picker against a
+// vornelo-server that has no company directory nor map search: they say so,
+// and never that nothing was found.
 class CompanyDirectoryTest : public QObject
 {
     Q_OBJECT
@@ -18,7 +22,7 @@ private:
     StoreFixture m_fx;
 
 private slots:
-    void initTestCase() { StoreFixture::startServer(); }
+    void initTestCase() { StoreFixture::startServer({u"--map-search"_s, QString()}); }
     void init() { m_fx.reset(); }
 
     void aServerWithoutADirectorySaysSo_data()
@@ -51,6 +55,21 @@ private slots:
         QCOMPARE(shown.paneMessage(), message);
         QCOMPARE(shown.resultList()->model()->rowCount(), 0);
         Loc::shared().setLang(u"en"_s);
+    }
+
+    void anAddressPickerSaysSoAndTakesTypedPlaces()
+    {
+        AddressPicker picker(m_fx.store(), m_fx.auth(), u"From"_s);
+        picker.show();
+        QTest::keyClicks(picker.field(), u"Kantoor Noord"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(picker.troubleLine()->isVisible(), 5000);
+        QCOMPARE(picker.troubleLine()->text(),
+                 u"This server has no address search. Type the place as you know it "
+                 u"and enter the distance yourself."_s);
+        QVERIFY(picker.resultButtons().isEmpty());
+        QTest::mouseClick(picker.typedPlaceButton(), Qt::LeftButton);
+        QCOMPARE(picker.value(), std::optional(TripPlace{u"Kantoor Noord"_s, std::nullopt, std::nullopt}));
+        QVERIFY(picker.troubleLine()->isHidden());
     }
 };
 

@@ -212,6 +212,47 @@ private slots:
                                                     {}, u"t"_s, refreshTo(std::nullopt), network.send())));
     }
 
+    // What the screens say of a failed search: the search or its map data
+    // cannot be reached, it is busy, it is not there, or it failed otherwise.
+    void troubleOfAFailure_data()
+    {
+        QTest::addColumn<int>("status"); // -1: no answer at all
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<CompanySearch::Trouble>("trouble");
+        const auto unreachable = CompanySearch::Trouble::unreachable;
+        QTest::newRow("no answer") << -1 << QByteArray() << unreachable;
+        QTest::newRow("map data out of reach")
+            << 502 << QByteArray(R"({"code":"upstream","message":"x"})") << unreachable;
+        QTest::newRow("a gateway's time-out") << 504 << QByteArray("<html>") << unreachable;
+        QTest::newRow("turn too far off") << 503 << QByteArray(R"({"code":"upstream_busy","retry_after":2})")
+                                          << CompanySearch::Trouble::busy;
+        QTest::newRow("too many requests") << 429 << QByteArray() << CompanySearch::Trouble::busy;
+        QTest::newRow("no search on the server")
+            << 503 << QByteArray(R"({"code":"not_configured"})") << CompanySearch::Trouble::notConfigured;
+        QTest::newRow("refused request")
+            << 400 << QByteArray(R"({"code":"bad_request"})") << CompanySearch::Trouble::failed;
+        QTest::newRow("server error")
+            << 500 << QByteArray(R"({"code":"server"})") << CompanySearch::Trouble::failed;
+    }
+
+    void troubleOfAFailure()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(CompanySearch::Trouble, trouble);
+        ScriptedSend network;
+        if (status >= 0)
+            network.answers.append({status, body});
+        std::exception_ptr failure;
+        try {
+            awaitTask(CompanySearch::call({}, u"t"_s, refreshTo(std::nullopt), network.send()));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        QVERIFY(failure);
+        QCOMPARE(CompanySearch::troubleOf(failure), trouble);
+    }
+
     void detailsThroughTheLookupService()
     {
         PlaceResult place;

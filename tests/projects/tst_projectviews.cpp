@@ -540,18 +540,21 @@ private slots:
         QVERIFY(!Screenshots::save(shown.get(), u"company-search-form-"_s + suffix).isNull());
     }
 
-    // Last: the backend goes away for good.
+    // Last: the backend goes away for good. The search while typing and the
+    // one asked for both say that the search cannot be reached.
     void failedSearches()
     {
         auto shown = sheet();
         search(*shown, u"acme"_s);
         StoreFixture::server().stop();
+        const QString unreachable =
+            u"The search cannot be reached right now. Check your connection and try again in a moment."_s;
         QTest::keyClicks(shown->queryField(), u" studio"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(shown->paneMessage(), u"Press Search for more results."_s, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(shown->paneMessage(), unreachable, 5000);
         QCOMPARE(shown->resultList()->model()->rowCount(), 0);
         QTest::keyClick(shown->queryField(), Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(shown->paneMessage(),
-                                  u"Searching did not work. Check your connection and try again."_s, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown->session().searching(), 5000);
+        QCOMPARE(shown->paneMessage(), unreachable);
     }
 };
 

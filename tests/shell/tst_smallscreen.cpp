@@ -22,6 +22,7 @@
 #include "support/Await.h"
 #include "support/Screenshots.h"
 #include "support/TestMain.h"
+#include "support/TestScreen.h"
 #include "tasks/TaskListModel.h"
 #include "tasks/views/DetailView.h"
 #include "tasks/views/ProjectColumn.h"
@@ -518,15 +519,10 @@ void SmallScreenTest::pictures()
 
 namespace {
 
-// The test's one screen (tests/support/screens), made by the offscreen
-// platform before the application starts.
+// The test's one screen, made before the application starts.
 int smallScreenTestMain(int argc, char** argv)
 {
-    if (qEnvironmentVariable("QT_QPA_PLATFORM") == u"offscreen"_s) {
-        const QString screen = qEnvironmentVariable("VORNELO_SOURCE_DIR") + u"/tests/support/screens/"_s +
-                               screenName() + u".json"_s;
-        qputenv("QT_QPA_PLATFORM", (u"offscreen:configfile="_s + screen).toUtf8());
-    }
+    TestScreen::use(screenName());
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     SmallScreenTest test;

@@ -53,8 +53,10 @@ QByteArray HttpReply::header(const QByteArray& name) const
     return {};
 }
 
-HttpTestClient::HttpTestClient(const TestServer& server)
-    : m_base(server.url()), m_anonKey(server.anonKey().toLatin1())
+HttpTestClient::HttpTestClient(const TestServer& server) : HttpTestClient(server.url(), server.anonKey()) {}
+
+HttpTestClient::HttpTestClient(const QUrl& base, const QString& anonKey)
+    : m_base(base), m_anonKey(anonKey.toLatin1())
 {}
 
 QUrl HttpTestClient::url(const QByteArray& target) const

@@ -53,6 +53,8 @@ class HttpTestClient
 {
 public:
     explicit HttpTestClient(const TestServer& server);
+    // A server started otherwise (the application's own).
+    HttpTestClient(const QUrl& base, const QString& anonKey);
 
     using Options = HttpRequestOptions;
 

@@ -50,6 +50,12 @@ bool TestServer::startOn(int port)
     if (!m_extraArguments.contains(statementTimeout)) {
         arguments += {statementTimeout, QStringLiteral("300")};
     }
+    // No test reaches the internet: the company search's map search is one the
+    // test starts, or a port where nothing answers.
+    const QString mapSearch = QStringLiteral("--map-search");
+    if (!m_extraArguments.contains(mapSearch)) {
+        arguments += {mapSearch, QStringLiteral("http://127.0.0.1:9")};
+    }
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // A test that aborts must not leave its server running: CTest would wait
     // for the server's inherited output pipe and stall.

@@ -11,7 +11,8 @@
 
 // Starts vornelo-server (the path in the VORNELO_SERVER environment variable)
 // on a free loopback port with a fresh database in a temporary folder, and
-// stops it when destroyed. The server's log goes to the test's stderr.
+// stops it when destroyed. The server's log goes to the test's stderr. Its
+// map search leads nowhere unless the arguments name one ("--map-search").
 class TestServer
 {
 public:

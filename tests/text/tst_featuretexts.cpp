@@ -99,7 +99,7 @@ private slots:
         QTest::newRow("menu bar") << "menuBar" << 4;
         QTest::newRow("team invitations") << "teamInvite" << 13;
         QTest::newRow("team work") << "teamWork" << 11;
-        QTest::newRow("trips") << "trips" << 87;
+        QTest::newRow("trips") << "trips" << 95;
     }
 
     void everyTableIsComplete()

@@ -141,9 +141,18 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<std::optional<RoadRouter::Route>>("route");
         QTest::newRow("first route")
-            << QByteArray(R"({"code":"Ok","routes":[{"distance":10.5,"duration":-0.5,)"
+            << QByteArray(R"({"code":"Ok","routes":[{"distance":1234.5,"duration":59.4,)"
                           R"("geometry":"ab"},{"distance":1,"duration":1,"geometry":"c"}]})")
-            << std::optional(RoadRouter::Route{11, -1, u"ab"_s});
+            << std::optional(RoadRouter::Route{1235, 59, u"ab"_s});
+        QTest::newRow("a moment below zero is zero")
+            << QByteArray(R"({"code":"Ok","routes":[{"distance":-0.4,"duration":-0.4,"geometry":"ab"}]})")
+            << std::optional(RoadRouter::Route{0, 0, u"ab"_s});
+        QTest::newRow("negative distance")
+            << QByteArray(R"({"code":"Ok","routes":[{"distance":-1200,"duration":90,"geometry":"ab"}]})")
+            << std::optional<RoadRouter::Route>();
+        QTest::newRow("negative duration")
+            << QByteArray(R"({"code":"Ok","routes":[{"distance":1200,"duration":-90,"geometry":"ab"}]})")
+            << std::optional<RoadRouter::Route>();
         QTest::newRow("code in lower case")
             << QByteArray(R"({"code":"ok","routes":[{"distance":1,"duration":1,"geometry":"ab"}]})")
             << std::optional<RoadRouter::Route>();

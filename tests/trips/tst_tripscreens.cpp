@@ -221,8 +221,8 @@ private slots:
     void returnLegGoesBackAMinuteLater()
     {
         ManualTripRows::Input input;
-        input.from = {u"Home"_s, {52, 4}, std::nullopt};
-        input.to = {u"Client"_s, {52.1, 4.1}, u"client-2"_s};
+        input.from = {u"Home"_s, GeoPoint{52, 4}, std::nullopt};
+        input.to = {u"Client"_s, GeoPoint{52.1, 4.1}, u"client-2"_s};
         input.startMs = QDateTime::fromString(u"2026-10-28T09:00:00Z"_s, Qt::ISODate).toMSecsSinceEpoch();
         input.meters = 10000;
         input.mode = TripMode::bike;
@@ -252,24 +252,30 @@ private slots:
     {
         QTest::addColumn<bool>("roundTrip");
         QTest::addColumn<bool>("privateTrip");
-        QTest::addColumn<bool>("routingDown");
+        QTest::addColumn<QByteArray>("routingFailure"); // a route answer of status 200 when empty
         QTest::addColumn<QString>("typedKm");
-        QTest::newRow("one way by road, charged") << false << false << false << QString();
-        QTest::newRow("there and back") << true << false << false << QString();
-        QTest::newRow("private, never charged") << false << true << false << QString();
-        QTest::newRow("routing down: straight line estimate") << false << false << true << QString();
-        QTest::newRow("typed distance wins") << false << false << false << u"25,5"_s;
+        QTest::newRow("one way by road, charged") << false << false << QByteArray() << QString();
+        QTest::newRow("there and back") << true << false << QByteArray() << QString();
+        QTest::newRow("private, never charged") << false << true << QByteArray() << QString();
+        QTest::newRow("routing down: straight line estimate") << false << false << "down"_ba << QString();
+        QTest::newRow("a road of negative length: straight line estimate")
+            << false << false << routeAnswer(-15200, 720) << QString();
+        QTest::newRow("typed distance wins") << false << false << QByteArray() << u"25,5"_s;
     }
 
     void handEntry()
     {
         QFETCH(bool, roundTrip);
         QFETCH(bool, privateTrip);
-        QFETCH(bool, routingDown);
+        QFETCH(QByteArray, routingFailure);
         QFETCH(QString, typedKm);
         TestClock clock(tripScreensNow);
+        const bool routingDown = !routingFailure.isEmpty();
         if (routingDown)
-            m_router.answer = [](const QByteArray&) { return FakeHttp::Answer{503, "text/plain", "down"}; };
+            m_router.answer = [routingFailure](const QByteArray&) {
+                return routingFailure == "down" ? FakeHttp::Answer{503, "text/plain", routingFailure}
+                                                : FakeHttp::Answer{200, "application/json", routingFailure};
+            };
         reload();
 
         NewTripSheet sheet(store(), m_fx.auth(), m_project.id, std::nullopt);
@@ -411,12 +417,15 @@ private slots:
         // The address without a position is not offered.
         QTRY_COMPARE(from->resultButtons().size(), 1);
         QVERIFY(!from->isSearching());
+        // A button added to a shown column shows once the event loop has run: Tab skips it before.
+        QTRY_VERIFY(from->resultButtons().first()->isVisible());
         QCOMPARE(from->resultButtons().first()->text(), u"Keizersgracht 1, 1015 CJ Amsterdam"_s);
 
         QTest::keyClick(from->field(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), from->resultButtons().first());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-        const TripPlace keizersgracht{u"Keizersgracht 1, 1015 CJ Amsterdam"_s, {52.377, 4.889}, std::nullopt};
+        const TripPlace keizersgracht{u"Keizersgracht 1, 1015 CJ Amsterdam"_s, GeoPoint{52.377, 4.889},
+                                      std::nullopt};
         QCOMPARE(from->value(), std::optional(keizersgracht));
         QVERIFY(from->chosenBox()->isVisible());
         QVERIFY(!from->field()->isVisible());

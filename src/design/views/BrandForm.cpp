@@ -86,6 +86,8 @@ BrandForm::BrandForm(Route route, QWidget* parent)
     column->setSpacing(route == Route::pdfUpload ? 12 : 10);
 
     if (route == Route::pdfUpload) {
+        m_pickProblem = errorBox();
+        column->addWidget(m_pickProblem);
         column->addWidget(buildUploadHeader());
         m_aiOff = new AIOffNotice(false, {}, content);
         column->addWidget(m_aiOff);
@@ -361,6 +363,7 @@ void BrandForm::showStatus()
     m_recreate->setEnabled(!m_status.generatingTemplate && m_status.hasPickedText);
     m_recreateSpinner->setVisible(m_status.generatingTemplate);
     m_aiOff->setVisible(m_status.consentDeclined && !m_status.aiBusy && !m_status.generatingTemplate);
+    showError(m_pickProblem, m_status.pickProblem);
     showError(m_aiError, m_status.aiError);
     showError(m_generationError, m_status.generationError);
 }

@@ -35,6 +35,9 @@ public:
         bool hasPickedData = false;      // a PDF is picked
         bool hasPickedText = false;      // the picked PDF has text
         bool consentDeclined = false;    // the user declined AI
+        // Why the picked PDF could not be read (or no template may be made of
+        // it): shown first, above everything the form did not learn.
+        std::optional<QString> pickProblem = std::nullopt;
         std::optional<QString> aiError = std::nullopt;
         std::optional<QString> generationError = std::nullopt;
 
@@ -61,6 +64,7 @@ public:
     QPushButton* differentPDFButton() const { return m_differentPDF; }
     QLabel* recreationNote() const { return m_recreationNote; }
     AIOffNotice* aiOffNotice() const { return m_aiOff; }
+    QLabel* pickProblemBox() const { return m_pickProblem; }
     QLabel* aiErrorBox() const { return m_aiError; }
     QLabel* generationErrorBox() const { return m_generationError; }
 
@@ -102,6 +106,7 @@ private:
     QPushButton* m_differentPDF = nullptr;
     QLabel* m_recreationNote = nullptr;
     AIOffNotice* m_aiOff = nullptr;
+    QLabel* m_pickProblem = nullptr;
     QLabel* m_aiError = nullptr;
     QLabel* m_generationError = nullptr;
 };

@@ -203,7 +203,7 @@ QCoro::Task<> UploadPane::takePDF(QString path, QString name)
     if (!bytes) {
         m_reading = false;
         m_pickedData = QByteArray();
-        m_generationError = BrandReadError(BrandReadError::Kind::damaged).description();
+        m_pickProblem = BrandReadError(BrandReadError::Kind::damaged).description();
         refresh();
         co_return;
     }
@@ -218,6 +218,7 @@ void UploadPane::forgetPDF()
     ++m_picks;
     m_drop->setRefusal(QString());
     m_generationError.reset();
+    m_pickProblem.reset();
     m_reader->cancel();
     m_reading = false;
     m_pickedData.reset();
@@ -236,7 +237,7 @@ QCoro::Task<> UploadPane::runExtraction(QString path)
 {
     if (const std::optional<BrandReadError> refusal =
             InvoiceBrandReader::refusal(m_store.account().invoiceTemplates())) {
-        m_generationError = refusal->description();
+        m_pickProblem = refusal->description();
         refresh();
         co_return;
     }
@@ -249,7 +250,7 @@ QCoro::Task<> UploadPane::runExtraction(QString path)
     m_reading = false;
     if (!outcome.reading) {
         const std::optional<BrandReadError> problem = BrandReadError::of(*outcome.problem);
-        m_generationError = problem ? std::optional(problem->description()) : std::nullopt;
+        m_pickProblem = problem ? std::optional(problem->description()) : std::nullopt;
         refresh();
         co_return;
     }
@@ -384,6 +385,7 @@ void UploadPane::refresh()
     status.hasPickedData = held && !m_pickedData->isEmpty();
     status.hasPickedText = !m_pickedText.isEmpty();
     status.consentDeclined = AIConsentStore::shared().state() == AIConsentState::declined;
+    status.pickProblem = m_pickProblem;
     status.aiError = m_aiError;
     status.generationError = m_generationError;
     m_form->setStatus(status);

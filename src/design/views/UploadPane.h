@@ -49,6 +49,8 @@ public:
     bool uploading() const { return m_uploading; }
     const std::optional<QString>& aiError() const { return m_aiError; }
     const std::optional<QString>& generationError() const { return m_generationError; }
+    // Why the picked PDF gave nothing to learn from: unreadable, locked, or the template limit.
+    const std::optional<QString>& pickProblem() const { return m_pickProblem; }
 
     PdfDropTarget* dropTarget() const { return m_drop; }
     BrandForm* form() const { return m_form; }
@@ -100,6 +102,7 @@ private:
     bool m_uploading = false;
     bool m_generatingTemplate = false;
     std::optional<QString> m_generationError;
+    std::optional<QString> m_pickProblem;
     // The row of an earlier save whose designed style was not written.
     std::optional<QString> m_savedTemplateId;
     // The picked PDF's first page as the reading process drew it, for the

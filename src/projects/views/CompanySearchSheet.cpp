@@ -52,6 +52,10 @@ const char* companySearchFailureKey(CompanySearchSession::Failure failure)
         return "companySearchFailed";
     case CompanySearchSession::Failure::directoryUnavailable:
         return "companyDirectoryUnavailable";
+    case CompanySearchSession::Failure::unreachable:
+        return "companySearchUnreachable";
+    case CompanySearchSession::Failure::busy:
+        return "companySearchBusy";
     }
     Q_UNREACHABLE();
     return "companySearchFailed";

@@ -6,6 +6,7 @@
 #include "store/Alive.h"
 #include "store/AppStore.h"
 #include "text/Loc.h"
+#include "text/TextFill.h"
 #include "text/TripTexts.h"
 #include "trips/JSText.h"
 #include "trips/views/TripCards.h"
@@ -32,6 +33,22 @@ namespace {
 constexpr int minimumQuery = 3;
 constexpr int resultLimit = 6;
 
+// What the picker says when a search fails, and what the user can do instead.
+QString addressSearchTrouble(CompanySearch::Trouble trouble, const QString& lang)
+{
+    switch (trouble) {
+    case CompanySearch::Trouble::unreachable:
+        return tripText(u"tripAddressSearchUnreachable"_s, lang);
+    case CompanySearch::Trouble::busy:
+        return tripText(u"tripAddressSearchBusy"_s, lang);
+    case CompanySearch::Trouble::notConfigured:
+        return tripText(u"tripAddressSearchUnavailable"_s, lang);
+    case CompanySearch::Trouble::failed:
+        break;
+    }
+    return tripText(u"tripAddressSearchFailed"_s, lang);
+}
+
 // The clients whose place is known, as places, in the store's order.
 QList<TripPlace> placedClients(const QList<Client>& clients)
 {
@@ -44,7 +61,7 @@ QList<TripPlace> placedClients(const QList<Client>& clients)
             label = client.address.value_or(QString());
         if (label.isEmpty())
             label = client.name;
-        places.append({label, {*client.lat, *client.lng}, client.id});
+        places.append({label, GeoPoint{*client.lat, *client.lng}, client.id});
     }
     return places;
 }
@@ -85,6 +102,16 @@ AddressPicker::AddressPicker(AppStore& store, AuthStore& auth, const QString& ca
     m_resultColumn->setSpacing(0);
     column->addWidget(m_results);
 
+    m_trouble = TripCards::label(QString(), Theme::systemFont(11), Theme::danger, true);
+    m_trouble->hide();
+    column->addWidget(m_trouble);
+
+    m_typedPlace = new QPushButton;
+    GhostButtonStyle::apply(m_typedPlace);
+    m_typedPlace->setIcon(Symbols::icon("pencil"_sym, Theme::primaryDeep()));
+    m_typedPlace->hide();
+    column->addWidget(m_typedPlace, 0, Qt::AlignLeft);
+
     m_chips = new QWidget;
     new TripWrapLayout(6, m_chips);
     column->addWidget(m_chips);
@@ -93,6 +120,15 @@ AddressPicker::AddressPicker(AppStore& store, AuthStore& auth, const QString& ca
     m_debounce->setInterval(debounceMs);
     connect(m_field, &QLineEdit::textChanged, this, &AddressPicker::queryChanged);
     connect(m_debounce, &QTimer::timeout, this, [this] { search(JS::trim(m_field->text()), m_generation); });
+    connect(m_typedPlace, &QPushButton::clicked, this, [this] {
+        const QString typed = JS::trim(m_field->text());
+        if (typed.isEmpty())
+            return;
+        const bool fromKeyboard = m_typedPlace->hasFocus();
+        setValue(TripPlace{typed, std::nullopt, std::nullopt});
+        if (fromKeyboard)
+            m_chosen->setFocus();
+    });
     connect(m_chosen, &QPushButton::clicked, this, [this] {
         m_field->clear();
         setValue(std::nullopt);
@@ -120,6 +156,12 @@ void AddressPicker::queryChanged()
         showResults({});
     else
         m_debounce->start();
+    // What a failed search said holds while the user types on, until a search answers.
+    if (m_value || query.isEmpty())
+        showTrouble(QString());
+    const QString typed = tripText(u"tripUseTypedPlace"_s, Loc::currentCode());
+    m_typedPlace->setText(menuText(TextFill::braces(typed, {{u"place"_s, query}})));
+    m_typedPlace->setAccessibleName(TextFill::braces(typed, {{u"place"_s, query}}));
     refresh();
 }
 
@@ -129,22 +171,26 @@ QCoro::Task<void> AddressPicker::search(QString query, int generation)
     m_searching = true;
     m_spinner->show();
     QList<TripPlace> found;
+    std::optional<CompanySearch::Trouble> trouble;
     try {
         const QByteArray answer =
             co_await CompanySearch::invoke(CompanySearch::addressBody(query, resultLimit), m_auth);
         for (const PlaceResult& result : CompanySearch::decodeSearch(answer).results) {
             if (result.lat && result.lng)
-                found.append({result.address, {*result.lat, *result.lng}, std::nullopt});
+                found.append({result.address, GeoPoint{*result.lat, *result.lng}, std::nullopt});
         }
     } catch (...) {
         found.clear();
+        trouble = CompanySearch::troubleOf(std::current_exception());
     }
     if (!alive)
         co_return;
     m_searching = false;
     m_spinner->hide();
-    if (generation == m_generation)
+    if (generation == m_generation) {
         showResults(found);
+        showTrouble(trouble ? addressSearchTrouble(*trouble, Loc::currentCode()) : QString());
+    }
 }
 
 void AddressPicker::showResults(const QList<TripPlace>& results)
@@ -171,6 +217,13 @@ void AddressPicker::showResults(const QList<TripPlace>& results)
         before = button;
         m_resultButtons.append(button);
     }
+    QWidget::setTabOrder(before, m_typedPlace);
+}
+
+void AddressPicker::showTrouble(const QString& message)
+{
+    m_trouble->setText(message);
+    m_trouble->setVisible(!message.isEmpty() && !m_value);
 }
 
 void AddressPicker::refresh()
@@ -179,10 +232,14 @@ void AddressPicker::refresh()
     m_chosen->setVisible(chosen);
     m_searchRow->setVisible(!chosen);
     m_results->setVisible(!chosen);
+    m_typedPlace->setVisible(!chosen && !JS::trim(m_field->text()).isEmpty());
+    m_trouble->setVisible(!chosen && !m_trouble->text().isEmpty());
     if (chosen) {
         m_chosen->setText(menuText(m_value->label));
-        m_chosen->setIcon(
-            Symbols::icon(m_value->clientId ? "building.2"_sym : "mappin"_sym, Theme::primaryDeep()));
+        const SymbolName symbol = m_value->clientId ? "building.2"_sym
+                                  : m_value->point  ? "mappin"_sym
+                                                    : "pencil"_sym;
+        m_chosen->setIcon(Symbols::icon(symbol, Theme::primaryDeep()));
         m_chosen->setAccessibleName(m_caption + u": "_s + m_value->label);
     }
 

@@ -35,11 +35,15 @@ TripInsert leg(const Input& input, const TripPlace& from, const TripPlace& to, q
     row.client_id = to.clientId ? to.clientId : from.clientId;
     row.started_at = ManualTrip::isoMillis(startMs);
     row.ended_at = ManualTrip::isoMillis(startMs + duration);
-    row.start_lat = from.point.lat;
-    row.start_lng = from.point.lng;
+    if (from.point) {
+        row.start_lat = from.point->lat;
+        row.start_lng = from.point->lng;
+    }
     row.start_label = from.label;
-    row.end_lat = to.point.lat;
-    row.end_lng = to.point.lng;
+    if (to.point) {
+        row.end_lat = to.point->lat;
+        row.end_lng = to.point->lng;
+    }
     row.end_label = to.label;
     row.distance_m = input.meters;
     row.mode = toRaw(input.mode);
@@ -87,10 +91,10 @@ QList<TripInsert> rows(const Input& input)
 
 QString routeKey(const std::optional<TripPlace>& from, const std::optional<TripPlace>& to, TripMode mode)
 {
-    if (!from || !to)
+    if (!from || !to || !from->point || !to->point)
         return {};
-    return number(from->point.lat) + u',' + number(from->point.lng) + u'>' + number(to->point.lat) + u',' +
-           number(to->point.lng) + u'/' + toRaw(mode);
+    return number(from->point->lat) + u',' + number(from->point->lng) + u'>' + number(to->point->lat) + u',' +
+           number(to->point->lng) + u'/' + toRaw(mode);
 }
 
 } // namespace ManualTripRows

@@ -7,11 +7,12 @@
 
 #include <optional>
 
-// A place chosen in the hand-entry sheet: a searched address, or a client's place.
+// A place chosen in the hand-entry sheet: a searched address, a client's
+// place, or a name typed by hand, which has no position.
 struct TripPlace
 {
     QString label;
-    GeoPoint point;
+    std::optional<GeoPoint> point;
     std::optional<QString> clientId;
 
     bool operator==(const TripPlace&) const = default;
@@ -48,7 +49,7 @@ qint64 durationMs(qint64 meters, TripMode mode);
 QList<TripInsert> rows(const Input& input);
 
 // The key whose change asks for a new road route: both points and the mode;
-// empty while a place is missing.
+// empty while a place or its position is missing.
 QString routeKey(const std::optional<TripPlace>& from, const std::optional<TripPlace>& to, TripMode mode);
 
 } // namespace ManualTripRows

@@ -170,9 +170,16 @@ std::optional<qint64> NewTripSheet::estimate() const
 {
     const std::optional<TripPlace>& from = m_from->value();
     const std::optional<TripPlace>& to = m_to->value();
-    if (!from || !to)
+    if (!from || !to || !from->point || !to->point)
         return std::nullopt;
-    return RoadRouter::estimateM(from->point, to->point, m_road);
+    return RoadRouter::estimateM(*from->point, *to->point, m_road);
+}
+
+bool NewTripSheet::placesWithoutPosition() const
+{
+    const std::optional<TripPlace>& from = m_from->value();
+    const std::optional<TripPlace>& to = m_to->value();
+    return from && to && (!from->point || !to->point);
 }
 
 void NewTripSheet::placesChanged()
@@ -190,8 +197,8 @@ void NewTripSheet::placesChanged()
 QCoro::Task<void> NewTripSheet::askRoute(QString key)
 {
     const Alive alive(this);
-    const GeoPoint from = m_from->value()->point;
-    const GeoPoint to = m_to->value()->point;
+    const GeoPoint from = *m_from->value()->point;
+    const GeoPoint to = *m_to->value()->point;
     const std::optional<RoadRouter::Route> road = co_await RoadRouter::route(from, to, m_modeValue);
     // An answer for places or a mode that changed since is dropped.
     if (!alive || key != m_routeKey)
@@ -217,13 +224,15 @@ void NewTripSheet::refresh()
 {
     const std::optional<TripPlace>& from = m_from->value();
     const std::optional<TripPlace>& to = m_to->value();
-    const bool both = from && to;
+    const bool both = from && to && from->point && to->point;
     m_map->setVisible(both);
     if (both)
         m_map->setTrip(m_road ? std::optional(m_road->route) : std::nullopt, from->point, to->point);
-    const bool hinted = estimate().has_value() && !m_kmEdited;
+    const bool hinted = (estimate().has_value() || placesWithoutPosition()) && !m_kmEdited;
     m_hint->setVisible(hinted);
-    if (m_road) {
+    if (placesWithoutPosition()) {
+        m_hint->setText(newTripSheetText(u"tripDistanceByHand"_s));
+    } else if (m_road) {
         const qint64 minutes = std::max<qint64>(1, qint64(std::round(double(m_road->durationS) / 60.0)));
         m_hint->setText(TextFill::braces(newTripSheetText(u"tripDistanceRoad"_s),
                                          {{u"min"_s, QString::number(minutes)}}));
@@ -265,9 +274,10 @@ QCoro::Task<void> NewTripSheet::runSave()
     }
     const std::optional<qint64> meters = TripFormat::metersFromKmInput(m_km->text());
     if (!meters) {
-        TripCards::newAlert(m_alert, this, newTripSheetText(u"tripDistance"_s),
-                            newTripSheetText(u"tripDistanceEstimate"_s))
-            ->open();
+        // Places without a position give no estimate to speak of.
+        const QString message =
+            newTripSheetText(placesWithoutPosition() ? u"tripDistanceByHand"_s : u"tripDistanceEstimate"_s);
+        TripCards::newAlert(m_alert, this, newTripSheetText(u"tripDistance"_s), message)->open();
         co_return;
     }
     const Alive alive(this, &m_store, &m_auth);

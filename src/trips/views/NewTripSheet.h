@@ -25,9 +25,10 @@ class TripMapView;
 class TripModePicker;
 class TripWorkPicker;
 
-// The sheet in which the user enters a trip by hand: two places, the
-// distance (filled from the road route, or from the straight line until a
-// route is known, unless typed), the date, there and back, the travel mode,
+// The sheet in which the user enters a trip by hand: two places (found,
+// a client's, or typed by hand), the distance (filled from the road route, or
+// from the straight line until a route is known, unless typed; typed always
+// for a place typed by hand), the date, there and back, the travel mode,
 // the kind and charging, the purpose and the project or task. Saving stores
 // the trip (and for a round trip its way back, in the same request) and
 // closes the sheet; a failed save shows the store's error and keeps it open.
@@ -58,8 +59,11 @@ public:
     const std::optional<RoadRouter::Route>& road() const { return m_road; }
     TripMode mode() const { return m_modeValue; }
 
-    // The distance the sheet offers: the road's, else 1.3 times the straight line.
+    // The distance the sheet offers: the road's, else 1.3 times the straight
+    // line; none while a place or its position is missing.
     std::optional<qint64> estimate() const;
+    // Both places chosen, one or both typed by hand: the user types the distance.
+    bool placesWithoutPosition() const;
     std::pair<std::optional<QString>, std::optional<QString>> chosen() const;
 
     void save();

@@ -111,23 +111,25 @@ function tooLarge(maxBytes: number): FunctionFailure {
   return new FunctionFailure(413, "payload_too_large", `The body must be at most ${maxBytes} bytes`);
 }
 
-// The body's text, read no further than maxBytes; a body that declares more
-// is refused unread. When the signal aborts, reading stops with its reason.
-// Each piece read is first handed to hold, which may refuse it by throwing.
-async function limitedText(
-  request: Request,
+// The body's text (of a request, or of an answer the function fetched), read
+// no further than maxBytes; a body that declares more is refused unread. When
+// the signal aborts, reading stops with its reason. Each piece read is first
+// handed to hold, which may refuse it by throwing.
+export async function limitedText(
+  message: Request | Response,
   maxBytes: number,
   signal?: AbortSignal,
   hold?: (bytes: number) => void,
 ): Promise<string> {
-  if (Number(request.headers.get("Content-Length") ?? 0) > maxBytes) {
+  if (Number(message.headers.get("Content-Length") ?? 0) > maxBytes) {
+    await message.body?.cancel();
     throw tooLarge(maxBytes);
   }
-  if (request.body === null) {
+  if (message.body === null) {
     return "";
   }
   signal?.throwIfAborted();
-  const reader = request.body.getReader();
+  const reader = message.body.getReader();
   const stop = () => reader.cancel(signal?.reason).catch(() => {});
   signal?.addEventListener("abort", stop, { once: true });
   const chunks: Uint8Array[] = [];

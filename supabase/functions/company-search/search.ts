@@ -11,13 +11,16 @@
 // off than COMPANY_SEARCH_MAX_WAIT_MS is answered 503 at once), and answers
 // are kept for five minutes by their request, the same requests at once
 // sharing one. Instances of the function do not share the gate: the hosting
-// platform runs few, and each keeps to the interval.
-import { FunctionFailure, json, serveFunction, type Settings } from "../_shared/http.ts";
+// platform runs few, and each keeps to the interval. An answer of the map
+// service must come whole within eight seconds and hold at most 4 MiB; one
+// that does not is refused as unreachable (502), read no further than that.
+import { FunctionFailure, json, limitedText, serveFunction, type Settings } from "../_shared/http.ts";
 import { type CompanySearchRequest, parseRequest } from "./request.ts";
 
 const defaultNominatim = "https://nominatim.openstreetmap.org";
 const userAgent = "Vornelo-company-search/1.0 (+https://vornelo.app)";
 const lookupTimeoutMs = 8000;
+const maxAnswerBytes = 4 * 1024 * 1024;
 const defaultIntervalMs = 1000;
 const defaultMaxWaitMs = 5000;
 const keptAnswerMs = 5 * 60 * 1000;
@@ -154,21 +157,37 @@ function nominatim(search: MapSearch, path: string, query: Record<string, string
   });
 }
 
+function unreachable(): FunctionFailure {
+  return new FunctionFailure(502, "upstream", "The company search cannot reach its data source");
+}
+
 async function fetchPlaces(url: URL): Promise<NominatimItem[]> {
-  let answer: Response;
+  let status = 0;
+  let text: string;
   try {
-    answer = await fetch(url, {
+    const answer = await fetch(url, {
       headers: { "User-Agent": userAgent, "Accept": "application/json", "Accept-Language": "nl" },
       signal: AbortSignal.timeout(lookupTimeoutMs),
     });
+    status = answer.status;
+    if (!answer.ok) {
+      await answer.body?.cancel();
+      throw unreachable();
+    }
+    text = await limitedText(answer, maxAnswerBytes);
   } catch (error) {
-    console.error("the map search cannot be reached:", error);
-    throw new FunctionFailure(502, "upstream", "The company search cannot reach its data source");
+    console.error(`the map search failed (status ${status}):`, error);
+    throw unreachable();
   }
-  const items = await answer.json().catch(() => null);
-  if (!answer.ok || !Array.isArray(items)) {
-    console.error(`the map search answered with status ${answer.status}`);
-    throw new FunctionFailure(502, "upstream", "The company search cannot reach its data source");
+  let items: unknown = null;
+  try {
+    items = JSON.parse(text);
+  } catch {
+    items = null;
+  }
+  if (!Array.isArray(items)) {
+    console.error("the map search answered no list");
+    throw unreachable();
   }
   return items.filter((item) => typeof item === "object" && item !== null) as NominatimItem[];
 }

@@ -221,3 +221,30 @@ Deno.test("calls take turns at the map service; a turn too far off is refused at
     await fake.close();
   }
 });
+
+Deno.test("an answer of the map service without end is refused once past its size", async () => {
+  let sent = 0;
+  const piece = new Uint8Array(64 * 1024).fill(32);
+  const endless = () =>
+    new Response(
+      new ReadableStream({
+        pull(controller) {
+          if (sent >= 256 * 1024 * 1024) {
+            controller.close();
+            return;
+          }
+          sent += piece.byteLength;
+          controller.enqueue(piece);
+        },
+      }),
+      { headers: { "Content-Type": "application/json" } },
+    );
+  const fake = backend(endless);
+  try {
+    const answer = await answerOf(await companySearch(settingsFor(fake.url))(request({ kind: "company", q: "x" })));
+    assertEquals([answer.status, (answer.body as { code: string }).code], [502, "upstream"], "answer");
+    assertEquals(sent < 16 * 1024 * 1024, true, `bytes sent: ${sent}`);
+  } finally {
+    await fake.close();
+  }
+});

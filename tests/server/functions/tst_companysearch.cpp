@@ -55,7 +55,6 @@ private slots:
     void detailsOfAPlace();
     void badRequestsAreRefused_data();
     void badRequestsAreRefused();
-    void withoutCompanyDataTheDirectoryIsUnavailable();
     void unreadableCompanyDataIsAServerError();
 
 private:
@@ -198,20 +197,6 @@ void CompanySearchTest::badRequestsAreRefused()
     QCOMPARE(reply.status, status);
     QCOMPARE(reply.json().value(u"code"_s).toString(), code);
     QVERIFY(!reply.json().value(u"message"_s).toString().isEmpty());
-}
-
-void CompanySearchTest::withoutCompanyDataTheDirectoryIsUnavailable()
-{
-    const std::unique_ptr<TestServer> server = startServer({});
-    QVERIFY(server);
-    HttpTestClient client(*server);
-    const TestUser user = client.signUp(u"plain@example.test"_s);
-
-    const HttpReply reply =
-        client.sendJson("POST", "functions/v1/company-search", user.bearer(),
-                        {{u"kind"_s, u"company"_s}, {u"q"_s, u"acme"_s}, {u"limit"_s, 12}});
-    QCOMPARE(reply.status, 503);
-    QCOMPARE(reply.json().value(u"code"_s).toString(), u"not_configured"_s);
 }
 
 void CompanySearchTest::unreadableCompanyDataIsAServerError()
